@@ -7,17 +7,32 @@
 #   NAME.stdout  expected standard output
 #   NAME.speech  expected speech log
 #   NAME.exit    expected exit status (optional; 0 when absent)
+#   NAME.ini     lines added to the generated Tamiral.ini (optional); "@/"
+#                becomes the scratch folder and "@src/" the source tree
+#   NAME.setup   bash run in the scratch folder before the script (optional)
+#   NAME.check   bash run in the scratch folder after it; failing fails the
+#                test (optional). Both see the source tree as $SRC.
 set -u
 roteiro=$1
 script=$2
 base=${script%.rot}
 name=$(basename "$base")
+src=$(cd "$(dirname "$script")/../.." && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/config/Tamiral"
 printf '[TRADUTOR]\r\nREGISTRODAFALA=%s\r\n' "$work/speech.log" > "$work/config/Tamiral/Tamiral.ini"
+if [ -f "$base.ini" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line//@src\//$src/}
+    printf '%s\r\n' "${line//@\//$work/}"
+  done < "$base.ini" >> "$work/config/Tamiral/Tamiral.ini"
+fi
 cp "$script" "$work/$name.rot"
+if [ -f "$base.setup" ] && ! (cd "$work" && SRC=$src bash "$base.setup"); then
+  echo "set-up of $name failed"; exit 1
+fi
 
 args=()
 if [ -f "$base.args" ]; then mapfile -t args < "$base.args"; fi
@@ -40,5 +55,8 @@ compare() {  # expected-file actual-file label
 }
 compare "$base.stdout" "$work/stdout" "standard output"
 compare "$base.speech" "$work/speech.log" "speech log"
+if [ -f "$base.check" ] && ! (cd "$work" && SRC=$src bash "$base.check"); then
+  echo "(check of $name failed)"; failed=1
+fi
 if [ ! -f "$base.stdout" ] && [ ! -f "$base.speech" ]; then echo "no expectations for $name"; failed=1; fi
 exit $failed
