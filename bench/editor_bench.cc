@@ -16,7 +16,7 @@
 
 #include "console/model_console.h"
 #include "console/terminal_front_end.h"
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "tts/text_front_end.h"
 
 namespace tamiral {

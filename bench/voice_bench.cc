@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "speech/settings.h"
 #include "speech/speech.h"
 #include "tests/support/temp_folder.h"

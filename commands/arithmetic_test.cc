@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "tests/support/engine_fixture.h"
 
 namespace tamiral {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "engine/readers.h"
-#include "engine/runtime.h"
-#include "engine/text.h"
+#include "runtime/runtime.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"

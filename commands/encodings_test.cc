@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "commands/folder_search.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 
 namespace tamiral {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/talking_console.h"
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "engine/lists.h"
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/text.h"
+#include "text/text.h"
 #include "tests/support/engine_fixture.h"
 
 namespace tamiral {

@@ -5,9 +5,9 @@
 
 #include "commands/handle_table.h"
 #include "console/talking_console.h"
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 #include "platform/file_system.h"
 
 namespace tamiral {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "tests/support/scratch_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_folder.h"

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -14,7 +14,7 @@
 #include "console/key_buffer.h"
 #include "console/line_editor.h"
 #include "console/voiced_console.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 namespace editing {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 
 namespace tamiral {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 
 namespace tamiral {
 

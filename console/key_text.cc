@@ -1,7 +1,7 @@
 #include "console/key_text.h"
 
 #include "console/talking_console.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

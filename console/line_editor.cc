@@ -4,8 +4,8 @@
 
 #include "console/edit_session.h"
 #include "console/voiced_console.h"
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -6,7 +6,7 @@
 #include "console/key_text.h"
 #include "console/menus.h"
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -1,7 +1,7 @@
 #include "console/plain_console.h"
 
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 
 namespace tamiral {
 

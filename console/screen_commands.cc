@@ -6,10 +6,10 @@
 #include "commands/text_files.h"
 #include "console/key_text.h"
 #include "console/talking_console.h"
-#include "engine/command_table.h"
-#include "engine/cp1252.h"
+#include "runtime/command_table.h"
+#include "text/cp1252.h"
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

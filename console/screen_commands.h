@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 
 namespace tamiral {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "tests/support/console_runtime_fixture.h"
 #include "tests/support/engine_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "commands/encodings.h"
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/talking_console.h"
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "platform/file_system.h"
 #include "speech/recorded_numbers.h"
 #include "speech/settings.h"

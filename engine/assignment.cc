@@ -5,7 +5,7 @@
 
 #include "engine/builtins.h"
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 #include "platform/clock.h"
 
 namespace tamiral {

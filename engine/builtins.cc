@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/clock.h"
 
 namespace tamiral {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "engine/lists.h"
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

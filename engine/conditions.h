@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 
 namespace tamiral {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 #include "tests/support/engine_fixture.h"
 
 namespace tamiral {

@@ -2,9 +2,9 @@
 
 #include "console/talking_console.h"
 #include "engine/builtins.h"
-#include "engine/command_table.h"
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "runtime/command_table.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 #include "platform/clock.h"
 
 namespace tamiral {

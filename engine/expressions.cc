@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

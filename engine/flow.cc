@@ -5,11 +5,11 @@
 
 #include "console/talking_console.h"
 #include "engine/conditions.h"
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "engine/engine.h"
 #include "engine/program_index.h"
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -1,9 +1,9 @@
 #include "engine/program_index.h"
 
-#include "engine/command_table.h"
-#include "engine/cp1252.h"
+#include "runtime/command_table.h"
+#include "text/cp1252.h"
 #include "engine/program_store.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

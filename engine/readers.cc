@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/expressions.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 #include "fuzz/memory_file_system.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_console.h"

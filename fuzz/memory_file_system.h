@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text.h"
+#include "text/text.h"
 #include "platform/file_system.h"
 
 namespace tamiral {

@@ -1,6 +1,6 @@
 #include "platform/file_system.h"
 
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

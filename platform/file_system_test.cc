@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "tests/support/temp_folder.h"
 
 namespace tamiral {

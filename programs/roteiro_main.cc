@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "platform/files.h"
 #include "programs/program_main.h"
 

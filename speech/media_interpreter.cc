@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 
 namespace tamiral {
 

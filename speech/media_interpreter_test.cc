@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 
 namespace tamiral {
 namespace {

@@ -1,6 +1,6 @@
 #include "speech/midi_outputs.h"
 
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

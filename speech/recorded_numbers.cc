@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "speech/speech.h"

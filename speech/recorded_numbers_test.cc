@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "speech/settings.h"

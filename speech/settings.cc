@@ -1,6 +1,6 @@
 #include "speech/settings.h"
 
-#include "engine/text.h"
+#include "text/text.h"
 #include "platform/files.h"
 
 namespace tamiral {

@@ -1,6 +1,6 @@
 #include "speech/sound_devices.h"
 
-#include "engine/text.h"
+#include "text/text.h"
 #include "platform/midi_output.h"
 #include "speech/media_interpreter.h"
 #include "speech/midi_outputs.h"

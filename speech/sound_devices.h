@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/file_system.h"
 #include "platform/media_control.h"
 #include "speech/settings.h"

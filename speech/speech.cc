@@ -4,7 +4,7 @@
 #include <random>
 
 #include "console/talking_console.h"
-#include "engine/text.h"
+#include "text/text.h"
 #include "platform/file_system.h"
 #include "speech/recorded_numbers.h"
 #include "speech/settings.h"

@@ -5,7 +5,7 @@
 
 #include "console/talking_console.h"
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

@@ -6,7 +6,7 @@
 
 #include "console/talking_console.h"
 #include "engine/readers.h"
-#include "engine/text.h"
+#include "text/text.h"
 #include "speech/speech_settings.h"
 
 namespace tamiral {

@@ -1,6 +1,6 @@
 #include "speech/speech_log.h"
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "platform/files.h"
 
 namespace tamiral {

@@ -1,6 +1,6 @@
 #include "speech/speech_settings.h"
 
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

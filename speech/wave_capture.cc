@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "engine/text.h"
+#include "text/text.h"
 #include "speech/wave_playback.h"
 
 namespace tamiral {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/talking_console.h"
-#include "engine/text.h"
+#include "text/text.h"
 
 namespace tamiral {
 

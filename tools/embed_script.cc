@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "tests/support/temp_folder.h"
 
 namespace tamiral {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/text.h"
+#include "text/text.h"
 #include "speech/wave_playback.h"
 
 namespace tamiral {

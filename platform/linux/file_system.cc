@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 #include "platform/file_system.h"
 
 namespace tamiral {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "platform/files.h"
 
 namespace tamiral {

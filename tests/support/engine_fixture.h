@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/file_system.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_console.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/model_console.h"
-#include "engine/text.h"
+#include "text/text.h"
 #include "speech/wave_capture.h"
 
 namespace tamiral {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 
 namespace tamiral {
 

@@ -1,4 +1,4 @@
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 
 namespace tamiral {
 

@@ -1,4 +1,4 @@
-#include "engine/command_table.h"
+#include "runtime/command_table.h"
 
 #include <string>
 #include <unordered_map>
@@ -15,9 +15,9 @@
 #include "console/talking_console.h"
 #include "console/window_commands.h"
 #include "engine/assignment.h"
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 #include "engine/flow.h"
-#include "engine/text.h"
+#include "text/text.h"
 #include "speech/media_commands.h"
 #include "speech/midi_commands.h"
 #include "speech/speech_commands.h"

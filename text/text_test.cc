@@ -1,8 +1,8 @@
-#include "engine/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/cp1252.h"
+#include "text/cp1252.h"
 
 namespace tamiral {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/command_table.h"
+#include "runtime/command_table.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "engine/cp1252.h"
-#include "engine/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 #include "tests/support/engine_fixture.h"
 
 namespace tamiral {
