@@ -6,6 +6,7 @@
 //   @dtmf LOW HIGH   150 ms, the sum of two sines
 //   @tone HZ MS      a soft sine
 //   @tick            a soft 60 ms tick, for codes without a name
+//   @chime HZ MS ... soft sines one after another (a signature sound)
 // Lines starting with '#' and blank lines are skipped. The output depends
 // only on the list and the espeak-ng version: no dither, no randomness.
 #include <algorithm>
@@ -112,6 +113,14 @@ std::vector<double> render(const std::string& text, double gain, std::string& er
     if (kind == "dtmf" && words >> a >> b) return tones({a, b}, 150, 0.45);
     if (kind == "tone" && words >> a >> b) return tones({a}, static_cast<int>(b), 0.3);
     if (kind == "tick") return tick();
+    if (kind == "chime") {
+      std::vector<double> out;
+      while (words >> a >> b) {
+        std::vector<double> note = tones({a}, static_cast<int>(b), 0.3);
+        out.insert(out.end(), note.begin(), note.end());
+      }
+      if (!out.empty()) return out;
+    }
     error = "unknown sound: " + text;
     return {};
   }

@@ -11,6 +11,7 @@ packages=(
   tmux
   mpv
   libfluidsynth3 timgm6mb-soundfont
+  python3 wget espeak-ng ffmpeg yt-dlp
   "$@"
 )
 missing=()
