@@ -1,10 +1,11 @@
 # shellcheck shell=bash
 # Shared by bench/scripts.sh and bench/profile.sh (sourced, not run).
 
-# Builds roteiro in Release in build-bench, apart from the everyday build/.
+# Builds roteiro in Release in build-bench, apart from the everyday build/,
+# with the voice data it needs to start (copied into build-bench/drive_c).
 build_roteiro() {
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMIRAL_TESTS=OFF > /dev/null
-  cmake --build build-bench --target roteiro > /dev/null
+  cmake --build build-bench --target roteiro letters_data difones_data > /dev/null
 }
 
 # The absolute path of the script file of CASE in LANGUAGE's extension,
