@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/key_buffer.h"
+#include "platform/event_loop.h"
 
 namespace tamiral {
 
@@ -27,9 +29,16 @@ class TalkingConsole {
   // Takes the console off the screen until restoreWindow; front ends that
   // cannot hide (a terminal, standard output) keep showing it.
   virtual void hideWindow() {}
+  // The waits below run the console's event loop, so every source of the
+  // runtime is served while the program waits.
   virtual void processMessages() = 0;
   virtual void processAllMessages() = 0;
   virtual void delayMs(int milliseconds) = 0;
+  // The loop every wait of this console runs; the runtime's other sources
+  // (connections, children, displays) join it. A console given no loop makes
+  // one of its own when first asked.
+  EventLoop& eventLoop();
+  void setEventLoop(EventLoop& loop) { loop_ = &loop; }
 
   // Output.
   virtual void writeText(std::string_view text) = 0;
@@ -116,6 +125,10 @@ class TalkingConsole {
   void writeNumberAndSpeak(int64_t number);
   // Returns when speech has ended or a key has cut it (the key stays queued).
   void waitWhileSpeaking();
+
+ private:
+  EventLoop* loop_ = nullptr;
+  std::unique_ptr<EventLoop> ownLoop_;
 };
 
 }  // namespace tamiral

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace tamiral {
@@ -17,6 +18,11 @@ class StdStreams {
   virtual void write(std::string_view bytes) = 0;
 };
 
+class EventLoop;
+
+// Waits for input run the loop, so its other sources are served meanwhile.
+std::unique_ptr<StdStreams> makeProcessStdStreams(EventLoop& loop);
+// The same over a loop of its own, for tools that have no runtime.
 std::unique_ptr<StdStreams> makeProcessStdStreams();
 
 }  // namespace tamiral

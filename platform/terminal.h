@@ -54,7 +54,12 @@ class Terminal {
 // True when standard input and standard output are both terminals.
 bool standardStreamsAreTerminals();
 
-// The terminal of standard input and output; not taken over yet.
+class EventLoop;
+
+// The terminal of standard input and output; not taken over yet. Its waits
+// run the loop, so every other source of the loop is served meanwhile.
+std::unique_ptr<Terminal> makeProcessTerminal(EventLoop& loop);
+// The same over a loop of its own, for tools that have no runtime.
 std::unique_ptr<Terminal> makeProcessTerminal();
 
 }  // namespace tamiral

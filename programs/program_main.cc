@@ -11,6 +11,7 @@
 #include "runtime/runtime.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/event_loop.h"
 #include "platform/file_system.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
@@ -34,15 +35,16 @@ int runLines(Runtime& rt, std::string_view name, const std::vector<std::string>&
 // The console drawn in the terminal. When the terminal closes or the process
 // is asked to end, the run stops at once, as when the console window is
 // closed: what the script wrote to its files is kept.
-int runInTerminal(Settings& settings, FileSystem& fs, Clock& clock, std::string_view name,
+int runInTerminal(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock, std::string_view name,
                   const std::vector<std::string>& lines, const std::vector<std::string>& utf8Arguments) {
-  std::unique_ptr<Terminal> terminal = makeProcessTerminal();
+  std::unique_ptr<Terminal> terminal = makeProcessTerminal(loop);
   TerminalFrontEnd frontEnd(*terminal);
   Runtime* running = nullptr;
   ModelConsole console(frontEnd, frontEnd, settings, fs, [&running](int status) {
     if (running) running->handles.flushAll();
     std::exit(status);
   });
+  console.setEventLoop(loop);
   Runtime rt(console, clock, fs);
   attachSoundDevices(rt, console.speech(), settings, fs);
   running = &rt;
@@ -58,9 +60,13 @@ int runProgram(std::string_view name, const std::vector<std::string>& lines,
   Settings settings(readEnvironment());
   std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
   std::unique_ptr<Clock> clock = makeSystemClock();
-  if (standardStreamsAreTerminals()) return runInTerminal(settings, *fs, *clock, name, lines, utf8Arguments);
-  std::unique_ptr<StdStreams> streams = makeProcessStdStreams();
+  // Every wait of the run goes through this one loop.
+  std::unique_ptr<EventLoop> loop = makeEventLoop();
+  if (standardStreamsAreTerminals())
+    return runInTerminal(*loop, settings, *fs, *clock, name, lines, utf8Arguments);
+  std::unique_ptr<StdStreams> streams = makeProcessStdStreams(*loop);
   PlainConsole console(*streams, settings, *fs);
+  console.setEventLoop(*loop);
   Runtime rt(console, *clock, *fs);
   attachSoundDevices(rt, console.speech(), settings, *fs);
   return runLines(rt, name, lines, utf8Arguments);

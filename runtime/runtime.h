@@ -14,6 +14,7 @@
 #include "commands/handle_table.h"
 #include "commands/byte_files.h"
 #include "console/menus.h"
+#include "console/talking_console.h"
 #include "engine/lists.h"
 #include "engine/program_store.h"
 #include "engine/variables.h"
@@ -22,7 +23,6 @@
 
 namespace tamiral {
 
-class TalkingConsole;
 class Clock;
 class FileSystem;
 
@@ -46,11 +46,15 @@ struct TimeReference {
 };
 
 struct Runtime {
-  Runtime(TalkingConsole& console_, Clock& clock_, FileSystem& fs_) : console(console_), clock(clock_), fs(fs_) {}
+  Runtime(TalkingConsole& console_, Clock& clock_, FileSystem& fs_)
+      : console(console_), clock(clock_), fs(fs_), loop(console_.eventLoop()) {}
 
   TalkingConsole& console;
   Clock& clock;
   FileSystem& fs;
+  // The console's loop: sources that must be served while a script waits
+  // register here.
+  EventLoop& loop;
   ProgramStore program;
   RunState run;
   VariableStore vars;

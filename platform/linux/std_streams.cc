@@ -1,42 +1,41 @@
-#include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
+#include "platform/event_loop.h"
 #include "platform/std_streams.h"
 
 namespace tamiral {
 
 namespace {
 
+// Standard input is a source of the event loop, so a wait for a byte also
+// serves every other source of the runtime.
 class ProcessStdStreams : public StdStreams {
  public:
+  explicit ProcessStdStreams(EventLoop& loop) : loop_(loop) {}
+  explicit ProcessStdStreams(std::unique_ptr<EventLoop> ownLoop) : ownLoop_(std::move(ownLoop)), loop_(*ownLoop_) {}
+  ~ProcessStdStreams() override { loop_.remove(inputSource_); }
+
   bool readByte(unsigned char& byte, int timeoutMs) override {
-    if (!ended_) {
-      pollfd input{STDIN_FILENO, POLLIN, 0};
-      int ready = ::poll(&input, 1, timeoutMs);
-      if (ready <= 0) return false;  // time-out, or a signal
-      for (;;) {
-        ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-        if (got == 1) return true;
-        if (got < 0 && errno == EINTR) continue;
-        ended_ = true;
-        break;
-      }
+    if (!ended_ && inputSource_ == 0) inputSource_ = loop_.watchReadable(STDIN_FILENO, [this] { readInput(); });
+    int64_t deadline = loop_.nowMs() + std::max(timeoutMs, 0);
+    // Once input has ended a timed wait still waits, so callers polling for
+    // a key in a delay loop do not spin; an endless wait returns at once.
+    while (pending_.empty() && !(ended_ && timeoutMs < 0)) {
+      int left = timeoutMs < 0 ? -1 : static_cast<int>(std::max<int64_t>(deadline - loop_.nowMs(), 0));
+      loop_.runOnce(left);
+      if (timeoutMs >= 0 && loop_.nowMs() >= deadline) break;
     }
-    // Input has ended: a timed wait still waits, so callers polling for a
-    // key in a delay loop do not spin; an endless wait returns at once.
-    if (timeoutMs > 0) {
-      timespec pause{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-      while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-      }
-    }
-    return false;
+    if (pending_.empty()) return false;
+    byte = static_cast<unsigned char>(pending_[0]);
+    pending_.erase(0, 1);
+    return true;
   }
 
-  bool inputEnded() const override { return ended_; }
+  bool inputEnded() const override { return ended_ && pending_.empty(); }
 
   void write(std::string_view bytes) override {
     while (!bytes.empty()) {
@@ -48,15 +47,42 @@ class ProcessStdStreams : public StdStreams {
   }
 
  private:
+  // The end of input (or a failed read) stops the watch, so the loop does
+  // not spin on it.
+  void readInput() {
+    // One byte a turn, as asked for: what the script does not read stays in
+    // standard input for the programs it starts.
+    char byte = 0;
+    ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got > 0) {
+      pending_ += byte;
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      ended_ = true;
+      loop_.remove(inputSource_);
+      inputSource_ = 0;
+    }
+  }
+
+  std::unique_ptr<EventLoop> ownLoop_;
+  EventLoop& loop_;
+  EventLoop::SourceId inputSource_ = 0;
+  std::string pending_;  // read by the loop, not yet taken
   bool ended_ = false;
 };
 
+// A reader that went away must not kill the run: writes just fail.
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace
 
+std::unique_ptr<StdStreams> makeProcessStdStreams(EventLoop& loop) {
+  ignoreBrokenPipes();
+  return std::make_unique<ProcessStdStreams>(loop);
+}
+
 std::unique_ptr<StdStreams> makeProcessStdStreams() {
-  // A reader that went away must not kill the run: writes just fail.
-  std::signal(SIGPIPE, SIG_IGN);
-  return std::make_unique<ProcessStdStreams>();
+  ignoreBrokenPipes();
+  return std::make_unique<ProcessStdStreams>(makeEventLoop());
 }
 
 }  // namespace tamiral

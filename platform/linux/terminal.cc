@@ -1,10 +1,10 @@
 #include "platform/terminal.h"
 
+#include "platform/event_loop.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,19 +114,19 @@ void installAlternateStack() {
   ::sigaltstack(&stack, nullptr);
 }
 
-int64_t monotonicMs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 std::string environmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
 
+// Input and the signals' wake pipe are sources of the event loop, so a
+// wait for keys also serves every other source of the runtime.
 class ProcessTerminal : public Terminal {
  public:
+  explicit ProcessTerminal(EventLoop& loop) : loop_(loop) {}
+  explicit ProcessTerminal(std::unique_ptr<EventLoop> ownLoop) : ownLoop_(std::move(ownLoop)), loop_(*ownLoop_) {}
+  ~ProcessTerminal() override { stopWatching(); }
+
   void takeOver(std::string_view enter, std::string_view leave) override {
     if (handlerState.active) return;
     if (::tcgetattr(kInput, &handlerState.saved) != 0) return;
@@ -147,21 +147,30 @@ class ProcessTerminal : public Terminal {
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(kInput, TCSADRAIN, &raw);
     write(enter);
+    startWatching();
   }
 
   void giveBack() override {
     restoreTerminal();
     ::alarm(0);
+    stopWatching();
   }
 
   void write(std::string_view bytes) override { writeAll(kOutput, bytes.data(), bytes.size()); }
 
   TerminalWake wait(int timeoutMs, std::string& input) override {
+    startWatching();
+    int64_t deadline = loop_.nowMs() + std::max(timeoutMs, 0);
+    for (;;) {
+      int left = timeoutMs < 0 ? -1 : static_cast<int>(std::max<int64_t>(deadline - loop_.nowMs(), 0));
+      loop_.runOnce(left);
+      if (!pending_.empty() || hungUp_ || handlerState.resized || handlerState.endSignal != 0) break;
+      if (timeoutMs >= 0 && loop_.nowMs() >= deadline) break;
+    }
     TerminalWake wake;
-    pollfd sources[2] = {{kInput, POLLIN, 0}, {handlerState.wake[0], POLLIN, 0}};
-    int ready = ::poll(sources, handlerState.wake[0] < 0 ? 1 : 2, timeoutMs);
-    if (ready > 0 && (sources[1].revents & POLLIN)) drainWakePipe();
-    if (ready > 0 && (sources[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) readInput(input, wake);
+    input += pending_;
+    pending_.clear();
+    if (hungUp_) wake.endStatus = 128 + SIGHUP;
     if (handlerState.resized) {
       handlerState.resized = 0;
       wake.resized = true;
@@ -170,7 +179,7 @@ class ProcessTerminal : public Terminal {
     return wake;
   }
 
-  int64_t nowMs() override { return monotonicMs(); }
+  int64_t nowMs() override { return loop_.nowMs(); }
 
   TerminalSize size() override {
     winsize window{};
@@ -195,28 +204,52 @@ class ProcessTerminal : public Terminal {
     std::atexit(restoreTerminal);
   }
 
+  void startWatching() {
+    if (inputSource_ == 0 && !hungUp_) inputSource_ = loop_.watchReadable(kInput, [this] { readInput(); });
+    if (wakeSource_ == 0 && handlerState.wake[0] >= 0)
+      wakeSource_ = loop_.watchReadable(handlerState.wake[0], [] { drainWakePipe(); });
+  }
+
+  void stopWatching() {
+    loop_.remove(inputSource_);
+    loop_.remove(wakeSource_);
+    inputSource_ = wakeSource_ = 0;
+  }
+
   static void drainWakePipe() {
     char bytes[64];
     while (::read(handlerState.wake[0], bytes, sizeof bytes) > 0) {
     }
   }
 
-  // A hang-up (the terminal window closed) ends the program like SIGHUP.
-  static void readInput(std::string& input, TerminalWake& wake) {
+  // A hang-up (the terminal window closed) ends the program like SIGHUP;
+  // input is watched no more, so the loop does not spin on it.
+  void readInput() {
     char bytes[4096];
     ssize_t got = ::read(kInput, bytes, sizeof bytes);
     if (got > 0) {
-      input.append(bytes, static_cast<size_t>(got));
+      pending_.append(bytes, static_cast<size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      wake.endStatus = 128 + SIGHUP;
+      hungUp_ = true;
+      loop_.remove(inputSource_);
+      inputSource_ = 0;
     }
   }
+
+  std::unique_ptr<EventLoop> ownLoop_;
+  EventLoop& loop_;
+  EventLoop::SourceId inputSource_ = 0;
+  EventLoop::SourceId wakeSource_ = 0;
+  std::string pending_;  // read by the loop, not yet handed to a wait
+  bool hungUp_ = false;
 };
 
 }  // namespace
 
 bool standardStreamsAreTerminals() { return ::isatty(kInput) == 1 && ::isatty(kOutput) == 1; }
 
-std::unique_ptr<Terminal> makeProcessTerminal() { return std::make_unique<ProcessTerminal>(); }
+std::unique_ptr<Terminal> makeProcessTerminal(EventLoop& loop) { return std::make_unique<ProcessTerminal>(loop); }
+
+std::unique_ptr<Terminal> makeProcessTerminal() { return std::make_unique<ProcessTerminal>(makeEventLoop()); }
 
 }  // namespace tamiral
