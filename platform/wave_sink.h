@@ -34,6 +34,17 @@ class WaveSink {
   // rather than in real time.
   virtual bool realTime() const = 0;
   virtual void advance(int milliseconds) = 0;
+
+  // The output's own progress, for waiters that sleep until a block ends
+  // rather than poll: sound still queued (0 once all has played), and the
+  // time until the oldest queued block ends (-1 when none is queued), both
+  // in milliseconds at the output's pace.
+  virtual int queuedMilliseconds() { return 0; }
+  virtual int millisecondsToNextBlockEnd() { return -1; }
+  // Why the output stopped for good (a sound card unplugged or not
+  // playing), empty while it works. A failed output plays nothing and
+  // counts every queued block as finished.
+  virtual std::string failure() const { return {}; }
 };
 
 // The sound device (e.g. "default"); opening reports an error code, never a

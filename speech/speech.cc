@@ -4,6 +4,7 @@
 #include <random>
 
 #include "console/talking_console.h"
+#include "text/cp1252.h"
 #include "text/text.h"
 #include "platform/file_system.h"
 #include "speech/recorded_numbers.h"
@@ -323,13 +324,28 @@ void Speech::punctuationPause(int milliseconds) {
 
 void Speech::onMessages() {
   wave_->collectFinishedBlocks();
+  reportLostOutput();
   for (BackgroundSound* sound : backgroundSounds_) sound->pump(0);
 }
 
 void Speech::onDelay(int milliseconds) {
   wave_->advanceClock(milliseconds);
   wave_->collectFinishedBlocks();
+  reportLostOutput();
   for (BackgroundSound* sound : backgroundSounds_) sound->pump(milliseconds);
+}
+
+// A sound device that dies during the run leaves the user in silence; it is
+// said once, written (speech cannot be heard) and in the speech log.
+void Speech::reportLostOutput() {
+  if (lostOutputReported_) return;
+  std::string failure = wave_->outputFailure();
+  if (failure.empty()) return;
+  lostOutputReported_ = true;
+  std::string line = std::string("Sem saída de som: o dispositivo parou ("_cp) + failure +
+                     std::string("); SAIDADEAUDIO em [TRADUTOR] escolhe a saída"_cp);
+  host_.writeLine(line);
+  log_.append(line);
 }
 
 void Speech::addBackgroundSound(BackgroundSound& sound) { backgroundSounds_.push_back(&sound); }

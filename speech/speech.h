@@ -115,6 +115,7 @@ class Speech : public BackgroundSounds {
   size_t speakWordRun(std::string_view text);
   void speakOtherCharacter(std::string_view text, char& last, int& repeats);
   void speakPunctuation(std::string_view text);
+  void reportLostOutput();
 
   TalkingConsole& host_;
   FileSystem& fs_;
@@ -132,6 +133,7 @@ class Speech : public BackgroundSounds {
   bool cut_ = false;
   bool serverSpeaking_ = false;
   int quietLog_ = 0;
+  bool lostOutputReported_ = false;
   std::vector<BackgroundSound*> backgroundSounds_;
 };
 

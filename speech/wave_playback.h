@@ -58,6 +58,8 @@ class WavePlayback {
   // From the event loop's delays: outputs that are not real time move on.
   void advanceClock(int milliseconds) { sink_->advance(milliseconds); }
   bool realTime() const { return sink_->realTime(); }
+  // Why the output stopped for good; empty while it works.
+  std::string outputFailure() const { return sink_->failure(); }
   int queuedBlocks() const { return queued_; }
 
   bool noWait = false;
