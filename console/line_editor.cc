@@ -87,8 +87,11 @@ void LineEditor::speakBattery() {
   if (power.lineOffline) console_.playItem("_SEMENER");
 }
 
-// With no program set for it, a word is opened by itself; an address
-// starting "www." is given its scheme so the desktop takes it for one.
+// With no program set for it, a word is opened by the desktop only when it
+// is an address (one starting "www." is given its scheme) or a file that
+// exists: text on the screen must never name a program to start. Programs
+// start only by an explicit path (a ".exe" or ".com" word, from the working
+// folder) or by a setting.
 void LineEditor::openWordAtCursor(std::string_view word) {
   word = word.substr(0, kMaxOpenedWord);
   std::string program, parameter(word);
@@ -103,13 +106,26 @@ void LineEditor::openWordAtCursor(std::string_view word) {
   } else {
     program = console_.readSetting("TAMIRAL", "PROG." + extension);
   }
-  if (program.empty()) {
-    program = startsWithKeyword(parameter, "WWW.") ? "http://" + parameter : parameter;
-    parameter.clear();
-  }
   std::string folder = native(console_.speech().fileSystem().workingFolder());
+  if (program.empty()) return openWithDesktop(word, folder);
   console_.waitWhileSpeaking();
   devices_.launcher->open(native(program), native(parameter), folder);
+  console_.waitWhileSpeaking();
+}
+
+void LineEditor::openWithDesktop(std::string_view word, const std::string& folder) {
+  FileSystem& fs = console_.speech().fileSystem();
+  std::string target;
+  if (isAddress(word)) {
+    target = startsWithKeyword(word, "WWW.") ? "http://" + cp1252ToUtf8(word) : cp1252ToUtf8(word);
+  } else if (fs.isFile(word)) {
+    target = fs.nativePath(word);
+  } else {
+    console_.playBeep();
+    return;
+  }
+  console_.waitWhileSpeaking();
+  devices_.launcher->openWithDesktop(target, folder);
   console_.waitWhileSpeaking();
 }
 

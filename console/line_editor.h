@@ -51,6 +51,8 @@ class LineEditor {
   // of "PROG." and its extension, or by itself when none is set; a program
   // (EXE, COM) is started from the working folder.
   void openWordAtCursor(std::string_view word);
+  // An address or an existing file, by the desktop's opener; anything else beeps.
+  void openWithDesktop(std::string_view word, const std::string& folder);
 
   // Typing echo: on from the start, toggled by F4, kept for the whole run.
   bool typingEcho() const { return typingEcho_; }

@@ -14,6 +14,7 @@
 #include "tests/support/recording_front_end.h"
 #include "tests/support/scripted_events.h"
 #include "tests/support/settings_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace tamiral {
 namespace {
@@ -320,23 +321,34 @@ TEST_F(LineEditorTest, F12OpensTheWordAtTheCursor) {
   RecordingFrontEnd ownScreen;
   RecordingConsole opener(ownScreen, ownEvents, withPrograms, *fs, [](int) {}, devices());
   std::string here = fs->workingFolder();
+  TempFolder files;
+  std::string document = files.write("leia.odt", "texto");
   struct Case {
     std::string field;
     std::string_view keys;
-    FakeLauncher::Opened opened;
+    std::vector<FakeLauncher::Opened> opened;
   } cases[] = {
-      {"veja www.site.br agora", "<Ctrl+Right><F12>", {"http://www.site.br", "", here}},
-      {"(https://a.b/c?d=1)", "<F12>", {"https://a.b/c?d=1", "", here}},
-      {"nota.txt", "<End><F12>", {fs->nativePath("c:\\bin\\editor"), "nota.txt", here}},
-      {"prog.exe", "<F12>", {here + "/prog.exe", "", here}},
+      {"veja www.site.br agora", "<Ctrl+Right><F12>", {{"http://www.site.br", "", here, true}}},
+      {"(https://a.b/c?d=1)", "<F12>", {{"https://a.b/c?d=1", "", here, true}}},
+      {"nota.txt", "<End><F12>", {{fs->nativePath("c:\\bin\\editor"), "nota.txt", here}}},
+      {"prog.exe", "<F12>", {{here + "/prog.exe", "", here}}},
+      {document, "<F12>", {{document, "", here, true}}},
+      // A bare word is not a program to find on the path, nor a missing file.
+      {"yes", "<F12>", {}},
+      {"sh -c", "<F12>", {}},
+      {files.path() + "/falta.odt", "<F12>", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     launcher->opened.clear();
+    opener.heard.clear();
     std::string field = c.field;
     typeKeys(ownEvents, std::string(c.keys) + "<Enter>");
     opener.editField(field, 1, 1, 79, 80);
-    EXPECT_EQ(launcher->opened, std::vector<FakeLauncher::Opened>{c.opened});
+    EXPECT_EQ(launcher->opened, c.opened);
+    if (c.opened.empty()) {
+      EXPECT_EQ(opener.heard, (Heard{"beep"}));
+    }
   }
   std::string blank;
   typeKeys(ownEvents, "<F12><Enter>");

@@ -16,6 +16,9 @@ class Launcher {
   // runs detached from the console, in its own session with no terminal.
   // Failures are not reported.
   virtual void open(std::string_view program, std::string_view parameter, std::string_view folder) = 0;
+  // A document or address handed to the desktop's opener (xdg-open), never
+  // started as a program even when it is an executable file.
+  virtual void openWithDesktop(std::string_view target, std::string_view folder) = 0;
 };
 
 std::unique_ptr<Launcher> makeSystemLauncher();

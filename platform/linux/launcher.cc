@@ -74,6 +74,9 @@ class SystemLauncher : public Launcher {
     if (!parameter.empty()) command.emplace_back(parameter);
     runDetached(command, folder);
   }
+  void openWithDesktop(std::string_view target, std::string_view folder) override {
+    runDetached({"xdg-open", std::string(target)}, folder);
+  }
 };
 
 }  // namespace

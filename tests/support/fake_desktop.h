@@ -20,11 +20,15 @@ class FakeLauncher : public Launcher {
  public:
   struct Opened {
     std::string program, parameter, folder;
+    bool byDesktop = false;
     bool operator==(const Opened&) const = default;
   };
   std::vector<Opened> opened;
   void open(std::string_view program, std::string_view parameter, std::string_view folder) override {
     opened.push_back({std::string(program), std::string(parameter), std::string(folder)});
+  }
+  void openWithDesktop(std::string_view target, std::string_view folder) override {
+    opened.push_back({std::string(target), "", std::string(folder), true});
   }
 };
 
