@@ -142,11 +142,11 @@ TEST_F(LineEditorTest, KeysThatEndTheEditing) {
   }
 }
 
-TEST_F(LineEditorTest, ScreenReviewKeyBeepsAndEditingGoesOn) {
+TEST_F(LineEditorTest, ScreenReviewComesBackToTheEditing) {
   std::string field;
-  EXPECT_EQ(edit(field, "<Ctrl+Alt+F9>a<Enter>"), 13);
+  EXPECT_EQ(edit(field, "<Ctrl+Alt+F9><Esc>a<Enter>"), 13);
   EXPECT_EQ(field, "a");
-  EXPECT_EQ(console.heard, (Heard{"beep", "char:a"}));
+  EXPECT_EQ(console.heard, (Heard{"beep", "beep", "beep", "char:a"}));
 }
 
 TEST_F(LineEditorTest, AltGrPrefixCodesAreSkipped) {

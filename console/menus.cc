@@ -194,8 +194,8 @@ std::optional<KeyPress> MenuRun::extendedKey(uint8_t code, KeyModifiers modifier
       current_ = count() - 1;
       beep();
       break;
-    case 102:  // Ctrl+Alt+F9 asks for screen review, which does not exist yet
-      if (modifiers.alt) beep();
+    case 102:  // Ctrl+Alt+F9: screen review, then the list goes on
+      if (modifiers.alt) console_.screenReview();
       break;
     default: break;
   }

@@ -74,6 +74,10 @@ void ModelConsole::gotoXY(int column, int row) {
   screen_.flush();
 }
 
+void ModelConsole::screenReview() {
+  tamiral::screenReview(*this, model_, review_, {speech().voiceServerActive(), [this] { return done_; }});
+}
+
 std::string ModelConsole::pasteFromClipboard() {
   return model_.pasteFromClipboard(std::numeric_limits<int>::max());
 }

@@ -13,6 +13,7 @@
 #include "console/console_front_end.h"
 #include "console/console_model.h"
 #include "console/line_editor.h"
+#include "console/screen_review.h"
 #include "console/voiced_console.h"
 
 namespace tamiral {
@@ -55,6 +56,7 @@ class ModelConsole : public VoicedConsole {
   void clearEndOfLine() override { model_.clearEndOfLine(); }
   void drawMagnifiedLine(std::string_view text, int position) override { model_.drawMagnifiedLine(text, position); }
   void repaintConsole() override { model_.repaintConsole(); }
+  void screenReview() override;
 
   bool keyPressed() override;
   // Waits with the caret shown.
@@ -92,6 +94,7 @@ class ModelConsole : public VoicedConsole {
   EndProgram endProgram_;
   ConsoleModel model_;
   LineEditor editor_;
+  ReviewMemory review_;
   KeyModifiers lastModifiers_;
   bool done_ = false;
 };

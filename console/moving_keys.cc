@@ -152,11 +152,10 @@ std::optional<uint8_t> EditSession::sayDate() {
   return {};
 }
 
-// With Alt it asks for screen review, which does not exist yet: the beep
-// says so and editing goes on.
+// With Alt it asks for screen review; editing goes on where it was.
 std::optional<uint8_t> EditSession::ctrlF9() {
   if (!key_.modifiers.alt) return kCtrlF9;
-  beep();
+  console_.screenReview();
   return {};
 }
 

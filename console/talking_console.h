@@ -62,6 +62,9 @@ class TalkingConsole {
   virtual void drawMagnifiedLine(std::string_view, int) {}
   // Every cell drawn again; the magnifier strip goes.
   virtual void repaintConsole() {}
+  // Screen review until Esc, the cursor as it was afterwards; a console
+  // without a grid has nothing to review and beeps.
+  virtual void screenReview() { playBeep(); }
 
   // Keyboard.
   virtual bool keyPressed() = 0;
