@@ -25,33 +25,7 @@ trap 'rm -rf "$work"' EXIT
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build-bench --target voice_agreement > /dev/null
 
-python3 - "$total" "$sample" > "$work/words.txt" <<'EOF'
-import re, sys
-total, sample = int(sys.argv[1]), sys.argv[2]
-words, seen = [], set()
-def take(word):
-    if len(word) > 1 and word not in seen:
-        seen.add(word)
-        words.append(word)
-with open("bench/voice_sentences.txt", encoding="utf-8") as sentences:
-    for line in sentences:
-        for word in re.findall(r"[^\W\d_]+", line.lower()):
-            take(word)
-with open("/usr/share/dict/brazilian", encoding="utf-8") as listing:
-    candidates = [w.strip() for w in listing
-                  if w[:1].islower() and len(w.strip()) > 1 and "-" not in w and "'" not in w]
-candidates = [w for w in candidates if w not in seen]
-need = total - len(words)
-step = len(candidates) / need
-for i in range(need):
-    take(candidates[int(i * step)])
-if sample == "held-out":
-    rest = [w for w in candidates if w not in seen]
-    step = len(rest) / total
-    words = [rest[int((i + 0.5) * step)] for i in range(total)]
-for word in words[:total]:
-    print(word)
-EOF
+python3 bench/agreement_words.py "$total" "$sample" > "$work/words.txt"
 
 # One sentence a line, so espeak-ng answers one line a word.
 sed 's/$/./' "$work/words.txt" | espeak-ng -v pt-br -x -q > "$work/espeak.txt"
