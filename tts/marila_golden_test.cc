@@ -13,12 +13,51 @@
 namespace tamiral {
 namespace {
 
-TEST(MarilaGolden, ParagraphGivesTheCheckedInLines) {
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
-  std::string stem = std::string(TAMIRAL_MARILATTS_SOURCE) + "/portug.";
+class MarilaData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+    std::string stem = std::string(TAMIRAL_MARILATTS_SOURCE) + "/portug.";
+    ASSERT_TRUE(engine.load(*fs, {stem + "nrl", stem + "exc", stem + "abr", stem + "pro", stem + "dfn"}))
+        << engine.engineMessage();
+    ASSERT_TRUE(engine.messages().empty()) << engine.messages()[0];
+  }
   MarilaEngine engine;
-  ASSERT_TRUE(engine.load(*fs, {stem + "nrl", stem + "exc", stem + "abr", stem + "pro", stem + "dfn"}))
-      << engine.engineMessage();
+};
+
+// Every letter the normalization keeps has a rule, in every position, so
+// none is dropped without a sound (H alone is silent by its rule).
+TEST_F(MarilaData, EveryLetterHasARule) {
+  for (int code = 1; code < 256; ++code) {
+    char letter = upperPtChar(static_cast<char>(code));
+    if (!isMarilaLetter(letter)) continue;
+    for (std::string word : {std::string(1, letter), "A" + std::string(1, letter) + "A", std::string("SS") + letter}) {
+      Lines lines;
+      EXPECT_EQ(engine.rules.apply(word, 0, lines), 0u) << word;
+    }
+  }
+}
+
+// The phonemes the rules write are the ones the prosody file times and the
+// diphone list pairs.
+TEST_F(MarilaData, RulesWriteOnlyPhonemesOfTheSet) {
+  Lines lines;
+  for (const char* word : {"CASA", "MÃE", "CHUVA", "FILHO", "SONHO", "TIA", "DIA", "CARRO", "MAR", "LUZ", "QUEIJO",
+                           "BEM", "PÃO", "AÇÚCAR", "EXAME", "TÁXI", "ÔNIBUS", "PÉ", "PÓ", "JANELA", "GOSTOSA", "SOL",
+                           "UM", "SIM", "BOM", "ANTES", "ÁGUA", "NHOQUE", "WEB", "KIWI", "YOGA", "ÑU"}) {
+    engine.rules.apply(word, 1, lines);
+  }
+  for (const std::string& line : lines) {
+    std::string_view name = line;
+    if (!name.empty() && name[0] == '>') name.remove_prefix(1);
+    if (!name.empty() && name[0] == '\xA8') name.remove_prefix(1);
+    if (name.empty()) continue;
+    EXPECT_TRUE(engine.diphones.has(name, "_")) << name;
+    EXPECT_TRUE(engine.prosody.listsDuration(name)) << name;
+  }
+}
+
+TEST_F(MarilaData, ParagraphGivesTheCheckedInLines) {
   std::string paragraph = contentsOf(std::string(TAMIRAL_MARILATTS_GOLDEN) + "/paragraph.txt");
   ASSERT_FALSE(paragraph.empty());
   std::vector<std::string> expected;

@@ -184,6 +184,10 @@ int ProsodyTables::duration(std::string_view phoneme) const {
   return 100;
 }
 
+bool ProsodyTables::listsDuration(std::string_view phoneme) const {
+  return std::any_of(durations_.begin(), durations_.end(), [&](const auto& entry) { return entry.first == phoneme; });
+}
+
 std::string_view ProsodyTables::wordClass(std::string_view upperWord) const {
   auto found = std::lower_bound(keys_.begin(), keys_.end(), upperWord,
                                 [](const auto& key, std::string_view w) { return key.first < w; });

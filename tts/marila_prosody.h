@@ -33,6 +33,7 @@ class ProsodyTables {
 
   // Duration in ms of a phoneme (or pause such as "_,"), 100 when absent.
   int duration(std::string_view phoneme) const;
+  bool listsDuration(std::string_view phoneme) const;
   // The class of an upper-case word, "XX" when it is no key word.
   std::string_view wordClass(std::string_view upperWord) const;
   const std::vector<IntonationRule>& rules() const { return rules_; }
