@@ -15,7 +15,7 @@ struct WaveFormat {
   uint16_t bits = 8;
   uint16_t channels = 1;
   bool operator==(const WaveFormat&) const = default;
-  uint32_t bytesPerSecond() const { return rate * channels * (bits / 8u); }
+  uint64_t bytesPerSecond() const { return uint64_t{rate} * channels * (bits / 8u); }
 };
 
 class WaveSink {

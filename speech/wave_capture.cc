@@ -36,6 +36,13 @@ class VirtualQueue {
   std::deque<double> ends_;
 };
 
+// How long a block sounds; a format with no bytes per second (which
+// playback never opens) must not make a block last forever.
+double durationMs(size_t length, const WaveFormat& format) {
+  uint64_t rate = format.bytesPerSecond();
+  return rate == 0 ? 0.0 : 1000.0 * static_cast<double>(length) / static_cast<double>(rate);
+}
+
 void putLittleEndian32(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -64,7 +71,7 @@ class CaptureSink : public WaveSink {
     if (file_->write(reinterpret_cast<const char*>(data), length) != static_cast<int64_t>(length)) return false;
     dataBytes_ += length;
     updateSizes();
-    queue_.add(1000.0 * static_cast<double>(length) / format_.bytesPerSecond());
+    queue_.add(durationMs(length, format_));
     return true;
   }
 
@@ -127,7 +134,7 @@ class SilentSink : public WaveSink {
   }
   void close() override { dropped_ += queue_.dropAll(); }
   bool write(const uint8_t*, size_t length) override {
-    queue_.add(1000.0 * static_cast<double>(length) / format_.bytesPerSecond());
+    queue_.add(durationMs(length, format_));
     return true;
   }
   int takeFinishedBlocks() override {

@@ -43,21 +43,42 @@ size_t peakBetween(const uint8_t* samples, size_t from, size_t to) {
   return peak;
 }
 
+constexpr uint32_t kPcmTag = 1;
+constexpr uint32_t kExtensibleTag = 0xFFFE;
+
 struct FormatChunk {
-  uint16_t channels = 1;
-  uint32_t rate = 11025;
-  uint16_t bits = 8;
+  bool pcm = false;
+  uint16_t channels = 0;
+  uint32_t rate = 0;
+  uint16_t bits = 0;
 };
 
+// The extensible form carries its real format tag as the first two bytes of
+// the sub-format at offset 24.
 FormatChunk readFormat(std::string_view body) {
   FormatChunk format;
-  if (body.size() >= 16) {
-    format.channels = static_cast<uint16_t>(get16(body, 2));
-    format.rate = get32(body, 4);
-    format.bits = static_cast<uint16_t>(get16(body, 14));
-  }
+  if (body.size() < 16) return format;
+  uint32_t tag = get16(body, 0);
+  format.pcm = tag == kPcmTag || (tag == kExtensibleTag && body.size() >= 40 && get16(body, 24) == kPcmTag);
+  format.channels = static_cast<uint16_t>(get16(body, 2));
+  format.rate = get32(body, 4);
+  format.bits = static_cast<uint16_t>(get16(body, 14));
   return format;
 }
+
+bool playableFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
+  return (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate > 0 &&
+         rate <= WavePlayback::kMaxRate;
+}
+
+// Compressed sound (mu-law, ADPCM...) would play as noise, and a header without
+// channels or whole bytes per sample gives no rate to time it by.
+bool playable(const FormatChunk& format) {
+  return format.pcm && playableFormat(format.rate, format.channels, format.bits);
+}
+
+// RIFF chunks of odd size are followed by one pad byte.
+size_t paddedSize(size_t size) { return size + (size & 1); }
 
 // The size of the next piece of a data chunk: 8192 bytes, except that the
 // last piece is kept at 256 bytes or more.
@@ -131,6 +152,9 @@ bool WavePlayback::writeBlock(const uint8_t* data, size_t length) {
   }
   if (queued_ >= kQueueLimit || !open_) return false;
   length = std::min(length, kBlockSize);
+  // A trailing part of a frame cannot be played.
+  length -= length % std::max(1u, format_.channels * (format_.bits / 8u));
+  if (length == 0) return true;
   bool byteMono = format_.bits == 8 && format_.channels == 1;
   char silence = format_.bits == 8 ? static_cast<char>(128) : '\0';
   block_.assign(reinterpret_cast<const char*>(data), length);
@@ -162,7 +186,8 @@ void WavePlayback::stop() {
 }
 
 int WavePlayback::playSamples(std::string samples, uint32_t rate, uint16_t channels, uint16_t bits) {
-  if (rapidPlayback) rate = static_cast<uint32_t>(rate * 1.5);
+  if (!playableFormat(rate, channels, bits)) return kUnplayable;
+  if (rapidPlayback) rate = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{rate} * 3 / 2, kMaxRate));
   bool dropping = periodDropping && channels == 1;
   uint16_t deviceBits = dropping && bits == 16 ? 8 : bits;
   if (int result = configure({rate, deviceBits, channels}); result != 0) return result;
@@ -190,19 +215,20 @@ int WavePlayback::playSamples(std::string samples, uint32_t rate, uint16_t chann
 }
 
 int WavePlayback::playWaveImage(std::string_view image) {
-  if (!sameTag(image, 0, "RIFF") || !sameTag(image, 12, "FMT ") || image.size() < 20) return 0;
+  if (!sameTag(image, 0, "RIFF") || !sameTag(image, 12, "FMT ") || image.size() < 20) return kUnplayable;
   size_t fmtSize = get32(image, 16);
-  if (image.size() < 20 + fmtSize) return 0;
+  if (image.size() - 20 < fmtSize) return kUnplayable;
   FormatChunk format = readFormat(image.substr(20, fmtSize));
-  for (size_t at = 20 + fmtSize; at + 8 <= image.size();) {
+  if (!playable(format)) return kUnplayable;
+  for (size_t at = 20 + paddedSize(fmtSize); at + 8 <= image.size();) {
     size_t size = get32(image, at + 4);
     if (sameTag(image, at, "DATA")) {
       std::string_view data = image.substr(at + 8, std::min(size, image.size() - at - 8));
       return playSamples(std::string(data), format.rate, format.channels, format.bits);
     }
-    at += 8 + size;
+    at += 8 + paddedSize(size);
   }
-  return 0;
+  return kUnplayable;
 }
 
 int WavePlayback::playWaveFile(std::string_view name) {
@@ -222,7 +248,7 @@ int WavePlayback::playWaveFile(std::string_view name) {
     }
   }
   std::unique_ptr<File> file = fs_.open(name, OpenMode::kRead);
-  if (!file) return -1;
+  if (!file) return kUnplayable;
   auto readExactly = [&](size_t size) {
     std::string bytes(size, '\0');
     int64_t got = size ? file->read(bytes.data(), size) : 0;
@@ -231,22 +257,23 @@ int WavePlayback::playWaveFile(std::string_view name) {
   };
   std::string riff = readExactly(12);
   std::string fmtHeader = readExactly(8);
-  if (!sameTag(riff, 0, "RIFF") || !sameTag(fmtHeader, 0, "FMT ") || fmtHeader.size() < 8) return -1;
+  if (!sameTag(riff, 0, "RIFF") || !sameTag(fmtHeader, 0, "FMT ") || fmtHeader.size() < 8) return kUnplayable;
   size_t fmtSize = get32(fmtHeader, 4);
-  if (fmtSize > 1024) return -1;  // no format chunk is that long; the file is not a WAVE
-  FormatChunk format = readFormat(readExactly(fmtSize));
+  if (fmtSize > 1024) return kUnplayable;  // no format chunk is that long; the file is not a WAVE
+  FormatChunk format = readFormat(readExactly(paddedSize(fmtSize)).substr(0, fmtSize));
+  if (!playable(format)) return kUnplayable;
   size_t dataLength = 0;
   for (;;) {
     std::string chunk = readExactly(8);
-    if (chunk.size() < 8) return -1;
+    if (chunk.size() < 8) return kUnplayable;
     if (sameTag(chunk, 0, "DATA")) {
       dataLength = get32(chunk, 4);
       break;
     }
     // Another chunk: skip its body in bounded reads.
-    for (size_t left = get32(chunk, 4); left > 0;) {
+    for (size_t left = paddedSize(get32(chunk, 4)); left > 0;) {
       std::string skipped = readExactly(std::min<size_t>(left, kBlockSize));
-      if (skipped.empty()) return -1;
+      if (skipped.empty()) return kUnplayable;
       left -= skipped.size();
     }
   }

@@ -31,6 +31,10 @@ class WavePlayback {
   static constexpr size_t kBlockSize = 8192;
   static constexpr size_t kMinimumBlock = 256;
   static constexpr int kQueueLimit = 16;
+  // Above any real recording; keeps rate arithmetic far from overflow.
+  static constexpr uint32_t kMaxRate = 1000000;
+  // A missing file, or sound in a form that cannot be played.
+  static constexpr int kUnplayable = -1;
 
   WavePlayback(TalkingConsole& host, FileSystem& fs, std::unique_ptr<WaveSink> sink)
       : host_(host), fs_(fs), sink_(std::move(sink)) {}
@@ -45,12 +49,16 @@ class WavePlayback {
   bool busy();
   void stop();
 
-  // Returns once the last block is queued; 0 or the output's error code.
+  // Returns once the last block is queued; 0, kUnplayable for anything but
+  // 8- or 16-bit mono or stereo at a rate up to kMaxRate, or the output's
+  // error code.
   int playSamples(std::string samples, uint32_t rate, uint16_t channels, uint16_t bits);
-  // A RIFF WAVE image in memory; does not wait. Anything else plays nothing.
+  // A RIFF WAVE image in memory; does not wait. Anything else, or a format
+  // that cannot be played, plays nothing (kUnplayable).
   int playWaveImage(std::string_view image);
-  // 0, -1 for a missing or non-WAVE file, or the output's error code. Waits
-  // for the end unless in no-wait mode.
+  // 0, kUnplayable for a missing or non-WAVE file or one whose sound is not
+  // 8- or 16-bit PCM, mono or stereo, or the output's error code. Waits for
+  // the end unless in no-wait mode.
   int playWaveFile(std::string_view name);
 
   // From the event loop: blocks the output has finished leave the queue.

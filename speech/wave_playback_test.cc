@@ -170,6 +170,93 @@ TEST_F(WavePlaybackTest, OtherChunksBeforeTheDataAreSkipped) {
   EXPECT_EQ(sink.blocks[0].substr(0, 299), std::string(299, 'z'));
 }
 
+// A RIFF WAVE built field by field: the fmt body, then chunks as given.
+std::string riffWave(std::string_view fmtBody, std::string_view chunks) {
+  auto u32 = [](size_t v) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return bytes;
+  };
+  std::string fmt = "fmt " + u32(fmtBody.size()) + std::string(fmtBody) + std::string(fmtBody.size() % 2, '\0');
+  return "RIFF" + u32(4 + fmt.size() + chunks.size()) + "WAVE" + fmt + std::string(chunks);
+}
+
+std::string fmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
+  std::string header = buildWaveHeader(0, rate, bits, channels).substr(20, 16);
+  header[0] = static_cast<char>(tag & 0xFF);
+  header[1] = static_cast<char>(tag >> 8);
+  return header;
+}
+
+std::string chunk(std::string_view tag, std::string_view body, size_t declared) {
+  std::string size(4, '\0');
+  for (int i = 0; i < 4; ++i) size[i] = static_cast<char>((declared >> (8 * i)) & 0xFF);
+  return std::string(tag) + size + std::string(body) + std::string(body.size() % 2, '\0');
+}
+std::string chunk(std::string_view tag, std::string_view body) { return chunk(tag, body, body.size()); }
+
+// Every header either plays as what it says or is refused as a missing file
+// is; none makes playback wait without end (a key is pressed for the test
+// after many delays, and the count shows it).
+TEST_F(WavePlaybackTest, BadHeadersPlayCorrectlyOrAreRefused) {
+  const std::string sound(300, 'z');
+  std::string extensible = fmtBody(0xFFFE, 1, 11025, 8) + std::string("\x16\0\x08\0\x04\0\0\0\x01\0", 10) +
+                           std::string(14, 'g');
+  struct Case {
+    std::string name;
+    std::string contents;
+    int result;
+    std::vector<size_t> blocks;
+    WaveFormat opened;
+  } cases[] = {
+      {"no_channels", riffWave(fmtBody(1, 0, 11025, 8), chunk("data", sound)), -1, {}, {}},
+      {"four_bits", riffWave(fmtBody(1, 1, 11025, 4), chunk("data", sound)), -1, {}, {}},
+      {"mu_law", riffWave(fmtBody(7, 1, 8000, 8), chunk("data", sound)), -1, {}, {}},
+      {"adpcm", riffWave(fmtBody(2, 1, 11025, 4), chunk("data", sound)), -1, {}, {}},
+      {"zero_rate", riffWave(fmtBody(1, 1, 0, 8), chunk("data", sound)), -1, {}, {}},
+      {"huge_rate", riffWave(fmtBody(1, 2, 0xF0000000u, 16), chunk("data", sound)), -1, {}, {}},
+      {"short_fmt", riffWave(fmtBody(1, 1, 11025, 8).substr(0, 14), chunk("data", sound)), -1, {}, {}},
+      {"odd_chunk_before_data", riffWave(fmtBody(1, 1, 11025, 8), chunk("LIST", "abc") + chunk("data", sound)), 0,
+       {300}, {11025, 8, 1}},
+      {"odd_fmt", riffWave(fmtBody(1, 1, 11025, 8) + "x", chunk("data", sound)), 0, {300}, {11025, 8, 1}},
+      {"extensible_pcm", riffWave(extensible, chunk("data", sound)), 0, {300}, {11025, 8, 1}},
+      {"truncated_data", riffWave(fmtBody(1, 1, 11025, 8), chunk("data", sound, 10000)), 0, {300}, {11025, 8, 1}},
+      {"stereo_16", riffWave(fmtBody(1, 2, 22050, 16), chunk("data", std::string(1000, 'a'))), 0, {1000},
+       {22050, 16, 2}},
+      {"partial_frame", riffWave(fmtBody(1, 1, 11025, 16), chunk("data", std::string(1001, 'a'))), 0, {1000},
+       {11025, 16, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playback.configure({8000, 8, 2});  // so that a playable file opens the output anew
+    sink.blocks.clear();
+    sink.opened.clear();
+    console.delays = 0;
+    console.keyAfterDelays = 100000;
+    EXPECT_EQ(playback.playWaveFile(file(c.name + ".wav", c.contents)), c.result);
+    EXPECT_LT(console.delays, 100000);
+    std::vector<size_t> blocks;
+    for (const std::string& block : sink.blocks) blocks.push_back(block.size());
+    EXPECT_EQ(blocks, c.blocks);
+    if (c.result == 0) {
+      EXPECT_EQ(sink.opened, std::vector<WaveFormat>{c.opened});
+    }
+    sink.blocks.clear();
+    EXPECT_EQ(playback.playWaveImage(c.contents), c.result);
+    EXPECT_EQ(sink.blocks.size(), c.blocks.size());
+    while (playback.busy()) console.delayMs(10);
+  }
+}
+
+TEST_F(WavePlaybackTest, RapidPlaybackOfTheHighestRateStaysThere) {
+  playback.rapidPlayback = true;
+  EXPECT_EQ(playback.playSamples(std::string(500, 'a'), WavePlayback::kMaxRate, 1, 8), 0);
+  ASSERT_EQ(sink.opened.size(), 1u);
+  EXPECT_EQ(sink.opened[0].rate, WavePlayback::kMaxRate);
+  playback.rapidPlayback = false;
+  EXPECT_EQ(playback.playSamples(std::string(500, 'a'), 11025, 0, 8), WavePlayback::kUnplayable);
+}
+
 TEST_F(WavePlaybackTest, AKeyCutsALongFileWithinOneBlock) {
   console.keyAfterDelays = 3;
   std::string name = file("longo.wav", waveFile("RIFF", std::string(30 * 8192, 'a'), 11025, 8, 1));

@@ -31,7 +31,8 @@ int pauseSamples(char punctuation) {
 }
 
 // The data chunk of an 8-bit mono 11025 Hz item file: "RIFF", then "fmt "
-// first, then chunks up to "data". Nothing when the file is not like that.
+// first, then chunks up to "data" (each padded to an even size). Nothing
+// when the file is not like that.
 std::optional<std::string_view> waveDataChunk(std::string_view file) {
   auto tagIs = [&](size_t at, std::string_view tag) {
     if (at + 4 > file.size()) return false;
@@ -50,7 +51,7 @@ std::optional<std::string_view> waveDataChunk(std::string_view file) {
     size_t size = size32(at + 4);
     if (tagIs(at, "DATA")) return file.substr(at + 8, std::min(size, file.size() - at - 8));
     if (size > file.size() - at - 8) return std::nullopt;
-    at += 8 + size;
+    at += 8 + size + (size & 1);  // a chunk of odd size has a pad byte
   }
   return std::nullopt;
 }

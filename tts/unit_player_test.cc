@@ -181,7 +181,10 @@ TEST_F(UnitPlayerTest, SpelledLettersComeFromTheLettersFolder) {
   makeDatabase({{"$KA", 1000}});
   std::string samples(700, 'b');
   folder.write("letras/_98.wav", buildWaveHeader(samples.size(), 11025, 8, 1) + samples);
-  folder.write("letras/_TRACO.wav", buildWaveHeader(3, 11025, 8, 1) + "---");
+  // An odd-sized chunk before the data is followed by its pad byte.
+  folder.write("letras/_TRACO.wav", buildWaveHeader(0, 11025, 8, 1).substr(0, 36) + "LIST" +
+                                        std::string("\x03\0\0\0", 4) + "abc" + std::string(1, '\0') +
+                                        "data" + std::string("\x03\0\0\0", 4) + "---");
   folder.write("letras/_99.wav", "not a wave file at all, only text");
   player.setLettersFolder(folder.path() + "/letras/");
   player.setParams({.cut = 0, .minimumLength = 0, .wordGap = 0});
