@@ -1,8 +1,8 @@
-// tts_lines [--stages] TEXT...: the MBROLA lines the Portuguese engine makes
+// tts_lines [--stages | --normalized] TEXT...: the MBROLA lines the Portuguese engine makes
 // for a text (the arguments joined by spaces, UTF-8), one a line, from the
 // rule files [MARILATTS] DIR and BASE name in Tamiral.ini (default
 // c:\ondrel\marilatts\portug.*). --stages also prints the normalized text,
-// the token, pattern and phoneme lines. Exit status 1 when the files do not
+// the token, pattern and phoneme lines; --normalized only the normalized text. Exit status 1 when the files do not
 // load (the messages go to standard error), 2 for a usage error.
 #include <cstdio>
 #include <memory>
@@ -29,10 +29,12 @@ void printLines(const char* title, const Lines& lines) {
 int main(int argc, char** argv) {
   using namespace tamiral;
   int first = 1;
-  bool showStages = argc > 1 && std::string_view(argv[1]) == "--stages";
-  if (showStages) ++first;
+  std::string_view option = argc > 1 ? argv[1] : "";
+  bool showStages = option == "--stages";
+  bool onlyNormalized = option == "--normalized";
+  if (showStages || onlyNormalized) ++first;
   if (first >= argc) {
-    std::fprintf(stderr, "usage: tts_lines [--stages] TEXT...\n");
+    std::fprintf(stderr, "usage: tts_lines [--stages | --normalized] TEXT...\n");
     return 2;
   }
   std::string text;
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   MarilaStages stages = engine.stages(utf8ToCp1252(text));
+  if (onlyNormalized) {
+    std::printf("%s\n", cp1252ToUtf8(stages.normalized).c_str());
+    return 0;
+  }
   if (showStages) {
     std::printf("== normalized\n%s\n", cp1252ToUtf8(stages.normalized).c_str());
     printLines("tokens", stages.tokens);

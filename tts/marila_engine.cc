@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "console/talking_console.h"
 #include "platform/file_system.h"
 #include "speech/settings.h"
 #include "text/cp1252.h"
@@ -55,6 +56,10 @@ bool MarilaEngine::load(FileSystem& fs, MarilaFiles files) {
   if (!diphonesText) return fail("Erro no arquivo de prosódia"_cp);
   diphones.load(*diphonesText);
   return true;
+}
+
+void showLoadMessages(const MarilaEngine& engine, TalkingConsole& console) {
+  for (const std::string& message : engine.messages()) console.writeLineAndSpeak(message);
 }
 
 MarilaStages MarilaEngine::stages(std::string_view text, double pitchFactor, double durationFactor) const {

@@ -15,6 +15,7 @@ namespace tamiral {
 
 class FileSystem;
 class Settings;
+class TalkingConsole;
 
 // The five rule files, as script paths.
 struct MarilaFiles {
@@ -60,5 +61,9 @@ class MarilaEngine {
   std::string engineMessage_;
   std::vector<std::string> messages_;
 };
+
+// The prosody file's messages of the last load, each written and spoken on
+// the console (a window would show each in a message box).
+void showLoadMessages(const MarilaEngine& engine, TalkingConsole& console);
 
 }  // namespace tamiral

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "tests/support/fake_console.h"
 #include "tests/support/settings_fixture.h"
 #include "text/cp1252.h"
 
@@ -62,9 +63,14 @@ TEST_F(MarilaEngineLoad, EachMissingFileHasItsMessage) {
     EXPECT_EQ(engine.engineMessage(), c.message) << c.missing;
     EXPECT_EQ(engine.messages(), c.messages) << c.missing;
   }
-  write("pro", "[CHAVES]\n");
+  write("pro", "[DURAÇÃO]\na=cem\n[CHAVES]\n"_cp);
   EXPECT_FALSE(engine.load(*fs, files()));
-  EXPECT_EQ(engine.messages(), std::vector<std::string>{std::string("Duração dos difones errada ou ausente"_cp)});
+  FakeConsole console;
+  showLoadMessages(engine, console);
+  std::vector<std::string> shown = {std::string("Configuração da prosódia: fonema errado: a=cem"_cp),
+                                    std::string("Prosódia: especificações ausentes"_cp)};
+  EXPECT_EQ(console.writtenLines(), shown);
+  EXPECT_EQ(console.spoken, shown);
 }
 
 TEST_F(MarilaEngineLoad, FilesFromTheSettings) {

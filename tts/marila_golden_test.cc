@@ -1,7 +1,10 @@
-// A paragraph through the whole text side with the committed rule files,
-// compared with a checked-in line file. After a deliberate change of the
-// rules or the stages, regenerate it:
+// The committed rule files: every letter read, phonemes of one set, and two
+// checked-in results to compare with: a paragraph through the whole text
+// side, and 100 sentences normalized. After a deliberate change of the
+// rules or the stages, regenerate them:
 //   build/tts_lines "$(cat tests/marilatts/paragraph.txt)" > tests/marilatts/paragraph.mbrola
+//   while IFS= read -r l; do build/tts_lines --normalized "$l"; done \
+//     < tests/marilatts/sentences.txt > tests/marilatts/sentences.normalized
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
@@ -72,6 +75,21 @@ TEST_F(MarilaData, ParagraphGivesTheCheckedInLines) {
     ASSERT_EQ(actual[i], expected[i]) << "first difference at line " << i + 1;
   }
   EXPECT_EQ(actual.size(), expected.size());
+}
+
+// Dates, money, times, ordinals, telephone numbers, percentages,
+// abbreviations, addresses and e-mail, one sentence a line.
+TEST_F(MarilaData, SentencesNormalizeAsCheckedIn) {
+  std::vector<std::string> sentences, expected;
+  forEachLine(contentsOf(std::string(TAMIRAL_MARILATTS_GOLDEN) + "/sentences.txt"),
+              [&](std::string_view line) { sentences.emplace_back(line); });
+  forEachLine(contentsOf(std::string(TAMIRAL_MARILATTS_GOLDEN) + "/sentences.normalized"),
+              [&](std::string_view line) { expected.emplace_back(line); });
+  ASSERT_EQ(sentences.size(), 100u);
+  ASSERT_EQ(expected.size(), sentences.size());
+  for (size_t i = 0; i < sentences.size(); ++i) {
+    EXPECT_EQ(cp1252ToUtf8(engine.stages(utf8ToCp1252(sentences[i])).normalized), expected[i]) << sentences[i];
+  }
 }
 
 }  // namespace
