@@ -3,8 +3,9 @@
 // side, and 100 sentences normalized. After a deliberate change of the
 // rules or the stages, regenerate them:
 //   build/tts_lines "$(cat tests/marilatts/paragraph.txt)" > tests/marilatts/paragraph.mbrola
-//   while IFS= read -r l; do build/tts_lines --normalized "$l"; done \
+//   while IFS= read -r l; do build/tts_lines --normalized "$l"; done
 //     < tests/marilatts/sentences.txt > tests/marilatts/sentences.normalized
+// (the last two lines are one command).
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
