@@ -2,16 +2,33 @@
 
 namespace tamiral {
 
+int TextFileStream::writeLine(std::string_view text, bool lineEnd) {
+  if (lineEnd) {
+    std::string line(text);
+    line += "\r\n";
+    return file_->write(line);
+  }
+  int status = file_->write(text);
+  return status == kIoOk ? file_->flush() : status;
+}
+
+void HandleTable::put(int handle, std::unique_ptr<HandleStream> stream, bool isConnection) {
+  HandleRecord& record = at(handle);
+  record.open = true;
+  record.isConnection = isConnection;
+  record.stream = std::move(stream);
+}
+
 bool HandleTable::close(int handle) {
   HandleRecord& record = at(handle);
-  bool ok = !record.file || record.file->close();
+  bool ok = !record.stream || record.stream->close();
   record = HandleRecord();
   return ok;
 }
 
 void HandleTable::flushAll() {
   for (HandleRecord& record : records_) {
-    if (record.file) record.file->flush();
+    if (record.stream) record.stream->flush();
   }
 }
 

@@ -40,11 +40,9 @@ bool cmdAbre(Runtime& rt, std::string_view args) {
   rt.handles.close(*handle);
   std::unique_ptr<File> file = openFor(rt, *name, append);
   if (!file) return fail(rt, std::string("Erro na abertura do arquivo "_cp) + shownName);
-  HandleRecord& record = rt.handles.at(*handle);
-  record.open = true;
-  record.isConnection = false;
-  record.file = std::make_unique<TextFile>(std::move(file),
-                                           append ? TextFile::Direction::kWrite : TextFile::Direction::kRead);
+  auto direction = append ? TextFile::Direction::kWrite : TextFile::Direction::kRead;
+  rt.handles.put(*handle, std::make_unique<TextFileStream>(std::make_unique<TextFile>(std::move(file), direction)),
+                 false);
   return true;
 }
 
@@ -77,14 +75,8 @@ bool escreveToHandle(Runtime& rt, std::string_view args, bool lineEnd) {
     args = attempt;
   }
   HandleRecord& record = rt.handles.at(handle);
-  if (!record.open || !record.file) return fail(rt, kProcessingError);
-  if (lineEnd) {
-    text += "\r\n";
-    rt.run.ioStatus = record.file->write(text);
-  } else {
-    rt.run.ioStatus = record.file->write(text);
-    if (rt.run.ioStatus == kIoOk) rt.run.ioStatus = record.file->flush();
-  }
+  if (!record.open || !record.stream) return fail(rt, kProcessingError);
+  rt.run.ioStatus = record.stream->writeLine(text, lineEnd);
   if (!args.empty()) return false;
   rt.console.waitWhileSpeaking();  // as every ESCREVE does
   return true;
@@ -98,9 +90,9 @@ bool leFromHandle(Runtime& rt, std::string_view args) {
   std::optional<VarSlot> slot = takeVariable(rt.vars, args);
   if (!slot) return false;
   HandleRecord& record = rt.handles.at(*handle);
-  if (!record.open || !record.file) return fail(rt, kProcessingError);
+  if (!record.open || !record.stream) return fail(rt, kProcessingError);
   std::string line;
-  rt.run.ioStatus = record.file->readLine(line);
+  rt.run.ioStatus = record.stream->readLine(line);
   rt.vars.set(*slot, std::move(line));
   return true;
 }

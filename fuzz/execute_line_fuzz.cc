@@ -21,6 +21,7 @@
 #include "fuzz/memory_file_system.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_console.h"
+#include "tests/support/fake_sockets.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ struct Session {
     clock.local = DateTime{2024, 3, 9, 6, 15, 42, 7, 250};
     clock.utc = DateTime{2024, 3, 9, 6, 18, 42, 7, 250};
     rt.params = {"primeiro", "com espaço", ""};
+    rt.net.attach(fakeNetwork());
     resetEngine(rt);
   }
   void load(const std::vector<std::string_view>& lines) {
@@ -63,6 +65,18 @@ struct Session {
   MemoryFileSystem fs;
   Runtime rt{console, clock, fs};
 };
+
+// Every port and every listener answers with a peer that sends a few lines
+// (one with a zero byte and one without its line end), waits a little
+// between them and closes; names are never found, so nothing real is reached.
+std::unique_ptr<FakeSocketLayer> fakeNetwork() {
+  auto sockets = std::make_unique<FakeSocketLayer>();
+  FakeSocketLayer::Peer peer;
+  peer.incoming = {"linha 1\r\n", "", "", std::string("bin\0\xff\r\r\n", 8), "", "fim sem LF"};
+  sockets->everyPort = peer;
+  sockets->everyClient = peer;
+  return sockets;
+}
 
 bool overBudget(size_t baseline) { return __sanitizer_get_current_allocated_bytes() > baseline + kMemoryBudget; }
 

@@ -13,6 +13,7 @@
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/file_system.h"
+#include "platform/sockets.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 #include "speech/settings.h"
@@ -25,6 +26,7 @@ namespace {
 int runLines(Runtime& rt, std::string_view name, const std::vector<std::string>& lines,
              const std::vector<std::string>& utf8Arguments) {
   resetEngine(rt);
+  rt.net.attach(makeSystemSocketLayer());
   for (const std::string& argument : utf8Arguments) rt.params.push_back(utf8ToCp1252(argument));
   if (!startEngine(rt, name)) return kExitRunError;
   int n = 0;

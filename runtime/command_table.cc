@@ -17,6 +17,7 @@
 #include "engine/assignment.h"
 #include "text/cp1252.h"
 #include "engine/flow.h"
+#include "net/network_commands.h"
 #include "text/text.h"
 #include "speech/media_commands.h"
 #include "speech/midi_commands.h"
@@ -108,12 +109,12 @@ const CommandEntry kCommands[] = {
     {"MENSAGEM", cmdMensagem},
     {"SINTCONFIG", cmdSintConfig},
     // Network.
-    {"INTERNET", kLater},
-    {"CONECTA", kLater},
-    {"ATIVASSL", kLater},
-    {"SERVE", kLater},
-    {"OBSERVA", kLater},
-    {"IP", kLater},
+    {"INTERNET", cmdInternet},
+    {"CONECTA", cmdConecta},
+    {"ATIVASSL", cmdAtivaSsl},
+    {"SERVE", cmdServe},
+    {"OBSERVA", cmdObserva},
+    {"IP", cmdIp},
     {"HTTP", kLater},
     {"TRAZDAREDE", kLater},
     // Programs and processes.

@@ -18,6 +18,7 @@
 #include "engine/lists.h"
 #include "engine/program_store.h"
 #include "engine/variables.h"
+#include "net/network.h"
 #include "platform/media_control.h"
 #include "platform/midi_output.h"
 
@@ -60,6 +61,7 @@ struct Runtime {
   VariableStore vars;
   ListTable lists;
   ByteFileState byteFiles;  // not cleared by a reset
+  Network net{console, fs};  // before the handles, whose connections use it
   HandleTable handles;
   FolderSearch folderSearch;
   // Media control strings and the MIDI output; a program gives the real ones.

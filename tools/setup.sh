@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   libasound2-dev
+  libssl-dev openssl
   tmux
   mpv
   libfluidsynth3 timgm6mb-soundfont
