@@ -46,6 +46,18 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
+// Every port and every listener answers with a peer that sends a few lines
+// (one with a zero byte and one without its line end), waits a little
+// between them and closes; names are never found, so nothing real is reached.
+std::unique_ptr<FakeSocketLayer> fakeNetwork() {
+  auto sockets = std::make_unique<FakeSocketLayer>();
+  FakeSocketLayer::Peer peer;
+  peer.incoming = {"linha 1\r\n", "", "", std::string("bin\0\xff\r\r\n", 8), "", "fim sem LF"};
+  sockets->everyPort = peer;
+  sockets->everyClient = peer;
+  return sockets;
+}
+
 struct Session {
   Session() {
     // A Saturday afternoon; UTC differs so RANDOMIZA and TEMPO read their own clock.
@@ -65,18 +77,6 @@ struct Session {
   MemoryFileSystem fs;
   Runtime rt{console, clock, fs};
 };
-
-// Every port and every listener answers with a peer that sends a few lines
-// (one with a zero byte and one without its line end), waits a little
-// between them and closes; names are never found, so nothing real is reached.
-std::unique_ptr<FakeSocketLayer> fakeNetwork() {
-  auto sockets = std::make_unique<FakeSocketLayer>();
-  FakeSocketLayer::Peer peer;
-  peer.incoming = {"linha 1\r\n", "", "", std::string("bin\0\xff\r\r\n", 8), "", "fim sem LF"};
-  sockets->everyPort = peer;
-  sockets->everyClient = peer;
-  return sockets;
-}
 
 bool overBudget(size_t baseline) { return __sanitizer_get_current_allocated_bytes() > baseline + kMemoryBudget; }
 
