@@ -26,6 +26,37 @@ ModelConsole::ModelConsole(ConsoleFrontEnd& screen, ConsoleEvents& events, Setti
   events_.bind(model_);
 }
 
+ModelConsole::~ModelConsole() {
+  if (brailleSource_ != 0) eventLoop().remove(brailleSource_);
+}
+
+void ModelConsole::attachBraille(std::unique_ptr<BrailleDisplay> display) {
+  if (!display) return;
+  braille_ = std::make_unique<BrailleMirror>(std::move(display));
+  if (braille_->descriptor() >= 0)
+    brailleSource_ = eventLoop().watchReadable(braille_->descriptor(), [this] { takeBrailleKeys(); });
+  followCursorRow();
+}
+
+void ModelConsole::takeBrailleKeys() {
+  braille_->takeKeys(model_.keys());
+  // A display that went away is watched no more, so the loop does not spin.
+  if (braille_->descriptor() < 0 && brailleSource_ != 0) {
+    eventLoop().remove(brailleSource_);
+    brailleSource_ = 0;
+  }
+}
+
+// Every write and cursor move ends here; the mirror sends the row only
+// when the display does not show it already.
+void ModelConsole::followCursorRow() {
+  if (!braille_) return;
+  std::string row;
+  for (int column = 1; column <= ConsoleModel::kColumns; ++column)
+    row.push_back(static_cast<char>(model_.screenCharAt(column, model_.whereY())));
+  braille_->showRow(row);
+}
+
 void ModelConsole::handle(const EventWait& wait) {
   if (wait.endStatus && !done_) consoleDone(*wait.endStatus);
 }
@@ -60,6 +91,7 @@ void ModelConsole::delayMs(int milliseconds) {
 // pressed during output is queued straight away.
 void ModelConsole::writeText(std::string_view text) {
   model_.writeBuffer(text);
+  followCursorRow();
   processMessages();
 }
 
@@ -72,6 +104,7 @@ void ModelConsole::writeLine(std::string_view text) {
 void ModelConsole::gotoXY(int column, int row) {
   model_.gotoXY(column, row);
   screen_.flush();
+  followCursorRow();
 }
 
 void ModelConsole::screenReview() {

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "console/braille_mirror.h"
 #include "console/console_events.h"
 #include "console/console_front_end.h"
 #include "console/console_model.h"
@@ -29,6 +31,7 @@ class ModelConsole : public VoicedConsole {
   // reach the machine through the devices.
   ModelConsole(ConsoleFrontEnd& screen, ConsoleEvents& events, Settings& settings, FileSystem& fs,
                EndProgram endProgram, EditorDevices devices = systemEditorDevices());
+  ~ModelConsole() override;
 
   void consoleInit() override { screen_.ensureCreated(); }
   void setWindowTitle(std::string_view title) override { model_.setWindowTitle(title); }
@@ -43,7 +46,10 @@ class ModelConsole : public VoicedConsole {
 
   void writeText(std::string_view text) override;
   void writeLine(std::string_view text) override;
-  void clearScreen() override { model_.clearScreen(); }
+  void clearScreen() override {
+    model_.clearScreen();
+    followCursorRow();
+  }
   void gotoXY(int column, int row) override;
   int whereX() override { return model_.whereX(); }
   int whereY() override { return model_.whereY(); }
@@ -53,7 +59,10 @@ class ModelConsole : public VoicedConsole {
   std::string pasteFromClipboard() override;
   uint8_t textAttr() override { return model_.textAttr(); }
   void setTextAttr(uint8_t attr) override { model_.setTextAttr(attr); }
-  void clearEndOfLine() override { model_.clearEndOfLine(); }
+  void clearEndOfLine() override {
+    model_.clearEndOfLine();
+    followCursorRow();
+  }
   void drawMagnifiedLine(std::string_view text, int position) override { model_.drawMagnifiedLine(text, position); }
   void repaintConsole() override { model_.repaintConsole(); }
   void screenReview() override;
@@ -82,12 +91,18 @@ class ModelConsole : public VoicedConsole {
   void programEnded(bool normally);
   bool done() const { return done_; }
 
+  // A Braille display shows the cursor row from now on; its keys reach the
+  // key buffer through the console's event loop.
+  void attachBraille(std::unique_ptr<BrailleDisplay> display);
+
   ConsoleModel& model() { return model_; }
   LineEditor& editor() { return editor_; }
 
  private:
   void handle(const EventWait& wait);
   void pumpEvents(int timeoutMs);
+  void followCursorRow();
+  void takeBrailleKeys();
 
   ConsoleFrontEnd& screen_;
   ConsoleEvents& events_;
@@ -95,6 +110,8 @@ class ModelConsole : public VoicedConsole {
   ConsoleModel model_;
   LineEditor editor_;
   ReviewMemory review_;
+  std::unique_ptr<BrailleMirror> braille_;
+  EventLoop::SourceId brailleSource_ = 0;
   KeyModifiers lastModifiers_;
   bool done_ = false;
 };

@@ -62,6 +62,8 @@ EventWait TerminalFrontEnd::wait(int timeoutMs) {
   if (!live() || !model_) return {};
   flush();
   int64_t start = terminal_.nowMs();
+  // Keys may also come from other sources of the loop (a Braille display).
+  int keysBefore = model_->keys().count();
   for (;;) {
     int64_t now = terminal_.nowMs();
     int64_t budget = timeoutMs < 0 ? -1 : std::max<int64_t>(0, start + timeoutMs - now);
@@ -74,7 +76,7 @@ EventWait TerminalFrontEnd::wait(int timeoutMs) {
     now = terminal_.nowMs();
     decoder_.feed(input, now);
     decoder_.tick(now);
-    bool arrived = deliver(decoder_.takeEvents());
+    bool arrived = deliver(decoder_.takeEvents()) || model_->keys().count() != keysBefore;
     if (wake.resized) {
       screen_.reset(terminalTraits(terminal_.environment(), terminal_.size()));
       model_->repaintConsole();

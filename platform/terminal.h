@@ -43,8 +43,9 @@ class Terminal {
   // Writes `leave` and puts the original modes back; harmless when repeated.
   virtual void giveBack() = 0;
   virtual void write(std::string_view bytes) = 0;
-  // Waits up to timeoutMs (-1: no limit) for input, a resize or the end;
-  // input bytes are appended to `input`.
+  // Waits up to timeoutMs (-1: no limit) for input, a resize, the end, or
+  // another source of the event loop served; input bytes are appended to
+  // `input`.
   virtual TerminalWake wait(int timeoutMs, std::string& input) = 0;
   virtual int64_t nowMs() = 0;
   virtual TerminalSize size() = 0;

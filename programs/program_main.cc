@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/program_store.h"
 #include "runtime/runtime.h"
+#include "platform/braille_display.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
@@ -47,6 +48,8 @@ int runInTerminal(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& cl
     std::exit(status);
   });
   console.setEventLoop(loop);
+  // A Braille display, when BRLTTY drives one; otherwise nothing happens.
+  console.attachBraille(openBrailleDisplay());
   Runtime rt(console, clock, fs);
   attachSoundDevices(rt, console.speech(), settings, fs);
   running = &rt;

@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   libasound2-dev
   libssl-dev openssl
+  libbrlapi-dev brltty
   tmux
   mpv
   libfluidsynth3 timgm6mb-soundfont

@@ -163,8 +163,11 @@ class ProcessTerminal : public Terminal {
     int64_t deadline = loop_.nowMs() + std::max(timeoutMs, 0);
     for (;;) {
       int left = timeoutMs < 0 ? -1 : static_cast<int>(std::max<int64_t>(deadline - loop_.nowMs(), 0));
-      loop_.runOnce(left);
+      int served = loop_.runOnce(left);
       if (!pending_.empty() || hungUp_ || handlerState.resized || handlerState.endSignal != 0) break;
+      // Another source (a Braille display's keys) may have given the
+      // console what its reader waits for: the caller looks.
+      if (served > 0) break;
       if (timeoutMs >= 0 && loop_.nowMs() >= deadline) break;
     }
     TerminalWake wake;

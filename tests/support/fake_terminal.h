@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,15 +24,21 @@ class FakeTerminal : public Terminal {
 
   // Bytes that arrive at atMs (at once when that time has passed).
   FakeTerminal& input(std::string bytes, int64_t atMs = 0) {
-    arrivals_.push_back({atMs, std::move(bytes), false, std::nullopt});
+    arrivals_.push_back({atMs, std::move(bytes), false, std::nullopt, {}, {}});
     return *this;
   }
   FakeTerminal& resize(TerminalSize size, int64_t atMs = 0) {
-    arrivals_.push_back({atMs, {}, true, std::nullopt, size});
+    arrivals_.push_back({atMs, {}, true, std::nullopt, size, {}});
     return *this;
   }
   FakeTerminal& end(int status, int64_t atMs = 0) {
-    arrivals_.push_back({atMs, {}, false, status});
+    arrivals_.push_back({atMs, {}, false, status, {}, {}});
+    return *this;
+  }
+  // Another source of the event loop is served at atMs: the wait returns
+  // with nothing of the terminal's own.
+  FakeTerminal& otherSource(std::function<void()> served, int64_t atMs = 0) {
+    arrivals_.push_back({atMs, {}, false, std::nullopt, {}, std::move(served)});
     return *this;
   }
 
@@ -63,6 +70,7 @@ class FakeTerminal : public Terminal {
     Arrival arrival = next;
     arrivals_.pop_front();
     in += arrival.bytes;
+    if (arrival.served) arrival.served();
     if (arrival.resize) terminalSize = arrival.size;
     return {arrival.resize, arrival.endStatus};
   }
@@ -80,6 +88,7 @@ class FakeTerminal : public Terminal {
     bool resize;
     std::optional<int> endStatus;
     TerminalSize size{};
+    std::function<void()> served;
   };
   std::deque<Arrival> arrivals_;
 };
