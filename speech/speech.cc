@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "speech/recorded_numbers.h"
 #include "speech/settings.h"
+#include "speech/platform_voices.h"
 #include "speech/speech_settings.h"
 #include "speech/wave_capture.h"
 
@@ -43,13 +44,15 @@ Speech::Speech(TalkingConsole& host, FileSystem& fs, Settings& settings)
       fs_(fs),
       settings_(settings),
       wave_(std::make_unique<WavePlayback>(host, fs, makeSilentSink())),
+      voiceServers_([this](VoiceServerKind kind) { return createPlatformVoiceServer(kind, *this, host_); }),
       diphone_(fs, voiceOutput_) {
   // The click's noise is drawn once, so every click sounds the same.
   std::minstd_rand random(20261211);
   for (size_t i = 0; i < kClickNoiseSamples; ++i) clickNoise_ += static_cast<char>(128 + random() % 60);
 }
 
-Speech::~Speech() = default;
+// The server goes first: it is one of the background sounds.
+Speech::~Speech() { voiceServer_.reset(); }
 
 // The legacy fallback stays on while LEGADO (and, once the magnifier exists,
 // the low-vision keys) are read; then LEGADO decides.
@@ -66,9 +69,8 @@ int Speech::init(int speed, std::string_view programSoundFolder) {
   log_.open(settings_.read("TRADUTOR", "REGISTRODAFALA"));
   wave_ = std::make_unique<WavePlayback>(host_, fs_, makeWaveSink(settings_.read("TRADUTOR", "SAIDADEAUDIO"), fs_));
   applySpeedProfile(loadSpeedProfile(settings_, speed_));
-  // No voice server can open yet: a failed open leaves speech with the
-  // built-in voice, unreported.
-  voiceServer_ = openVoiceServer(readVoiceServerRequestAtStartUp(settings_));
+  // A failed open leaves speech with the built-in voice, unreported.
+  voiceServer_ = openVoiceServer(readVoiceServerRequestAtStartUp(settings_), voiceServers_);
   return 0;
 }
 
@@ -99,7 +101,7 @@ void Speech::reconfigure(int speed, bool useServer, int type, int pitch, int rat
   request.pitch = pitch;
   request.rate = rate;
   if (voice != 0) request.voice = voice;
-  voiceServer_ = openVoiceServer(request);
+  voiceServer_ = openVoiceServer(request, voiceServers_);
 }
 
 void Speech::shutdown() {

@@ -78,6 +78,7 @@ class Speech : public BackgroundSounds {
   int speed() const { return speed_; }
   const SpeedProfile& speedProfile() const { return profile_; }
   bool voiceServerActive() const { return voiceServer_ != nullptr; }
+  VoiceServer* voiceServer() { return voiceServer_.get(); }
   const std::string& lettersFolder() const { return lettersFolder_; }
   const std::string& programSoundFolder() const { return programSoundFolder_; }
   SpeechLog& log() { return log_; }
@@ -127,6 +128,7 @@ class Speech : public BackgroundSounds {
   std::string clickNoise_;
   int speed_ = 3;
   SpeedProfile profile_;
+  VoiceServerFactory voiceServers_;
   std::unique_ptr<VoiceServer> voiceServer_;
   VoiceOutput voiceOutput_{*this};
   DiphoneSynth diphone_;

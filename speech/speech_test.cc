@@ -62,10 +62,10 @@ TEST_F(SpeechTest, StartUpReadsTheSpeedProfileAndFolders) {
 
 TEST_F(SpeechTest, ReconfigureChangesTheSpeedProfileOnly) {
   speech->init(0, "");
-  speech->reconfigure(3, true, 5, 0, 0, 0);
+  speech->reconfigure(3, true, 3, 0, 0, 0);
   EXPECT_EQ(speech->speed(), 3);
   EXPECT_FALSE(speech->wave().periodDropping);  // CORTAFALA is set for speed 2 only
-  EXPECT_FALSE(speech->voiceServerActive());    // no server can open yet: the built-in voice stays
+  EXPECT_FALSE(speech->voiceServerActive());    // type 3 cannot open yet: the built-in voice stays
   speech->reconfigure(2, false, 5, 0, 0, 0);
   EXPECT_TRUE(speech->wave().periodDropping);
   speech->reconfigure(9, false, 5, 0, 0, 0);  // no keys for 9: the defaults, not speed 3's

@@ -14,6 +14,7 @@ packages=(
   mpv
   libfluidsynth3 timgm6mb-soundfont
   python3 wget espeak-ng ffmpeg yt-dlp
+  libespeak-ng-dev espeak-ng-data libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   "$@"
 )
 missing=()
