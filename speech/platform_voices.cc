@@ -153,19 +153,24 @@ void SynthVoiceServer::pump(int) {
 // Tops the wave queue up, making the next piece's samples when the last
 // ones are all queued.
 void SynthVoiceServer::feed() {
-  WavePlayback& wave = speech_.wave();
-  while (wave.queuedBlocks() < WavePlayback::kQueueLimit && sounding()) {
+  while (speech_.wave().queuedBlocks() < WavePlayback::kQueueLimit && sounding()) {
     if (sent_ >= pending_.size()) {
       synthesizeNextPiece();
       continue;
     }
-    size_t length = std::min(WavePlayback::kBlockSize, pending_.size() - sent_);
-    wave.playSamples(pending_.substr(sent_, length), synth_->sampleRate(), 1, 16);
-    sent_ += length;
+    queueNextBlock();
     if (console_.keyPressed()) return stop();
   }
 }
 
+void SynthVoiceServer::queueNextBlock() {
+  size_t length = std::min(WavePlayback::kBlockSize, pending_.size() - sent_);
+  speech_.wave().playSamples(pending_.substr(sent_, length), synth_->sampleRate(), 1, 16);
+  sent_ += length;
+}
+
+// When nothing is playing, the first block goes out while the rest of the
+// piece is still being made, so speech starts sooner.
 void SynthVoiceServer::synthesizeNextPiece() {
   pending_.clear();
   sent_ = 0;
@@ -173,6 +178,7 @@ void SynthVoiceServer::synthesizeNextPiece() {
   pieces_.pop_front();
   synth_->synthesize(piece.text, piece.sentenceEnd, [this](const int16_t* samples, size_t count) {
     pending_.append(reinterpret_cast<const char*>(samples), count * sizeof(int16_t));
+    if (speech_.wave().queuedBlocks() == 0 && pending_.size() - sent_ >= WavePlayback::kBlockSize) queueNextBlock();
     return true;
   });
 }

@@ -80,6 +80,7 @@ class SynthVoiceServer : public VoiceServer, public BackgroundSound {
 
  private:
   void feed();
+  void queueNextBlock();
   void synthesizeNextPiece();
   void dropEverything();
 
