@@ -1,10 +1,17 @@
 #include "commands/text_file.h"
 
+#include "text/text.h"
+
 namespace tamiral {
 
 bool TextFile::fillReadBuffer() {
-  readBuffer_.erase(0, readPos_);
-  readPos_ = 0;
+  // Consumed bytes go once they are half the buffer, so a long line is not
+  // moved again at every read.
+  if (readPos_ > 0 && readPos_ >= readBuffer_.size() / 2) {
+    readBuffer_.erase(0, readPos_);
+    scanFrom_ -= readPos_;
+    readPos_ = 0;
+  }
   size_t old = readBuffer_.size();
   readBuffer_.resize(old + kBufferSize);
   int64_t got = file_->read(readBuffer_.data() + old, kBufferSize);
@@ -13,25 +20,45 @@ bool TextFile::fillReadBuffer() {
   return got > 0;
 }
 
+// A line longer than any text may be fails the read, and is skipped up to
+// its end by the reads that follow (each gives up, failing again, after
+// dropping that much), so a file without line ends cannot exhaust memory.
 int TextFile::readLine(std::string& line) {
   line.clear();
   if (!file_ || direction_ != Direction::kRead) return kIoNotOpenForInput;
+  size_t dropped = 0;
   for (;;) {
-    size_t end = readBuffer_.find('\n', readPos_);
+    size_t end = readBuffer_.find('\n', scanFrom_);
     if (end != std::string::npos) {
+      if (skippingLongLine_) {
+        skippingLongLine_ = false;
+        readPos_ = scanFrom_ = end + 1;
+        continue;
+      }
       size_t length = end - readPos_;
       if (length > 0 && readBuffer_[end - 1] == '\r') --length;
       line.assign(readBuffer_, readPos_, length);
-      readPos_ = end + 1;
+      readPos_ = scanFrom_ = end + 1;
       return kIoOk;
+    }
+    scanFrom_ = readBuffer_.size();
+    size_t pending = readBuffer_.size() - readPos_;
+    if (skippingLongLine_ || pending > kMaxTextLength) {
+      dropped += pending;
+      readPos_ = scanFrom_;
+      if (!skippingLongLine_ || dropped > kMaxTextLength) {
+        skippingLongLine_ = true;
+        return kIoReadError;
+      }
     }
     if (!fillReadBuffer()) break;
   }
+  skippingLongLine_ = false;
   if (readPos_ == readBuffer_.size()) return readFailed_ ? kIoReadError : kIoEndOfFile;
   // A last line without its line end.
   line.assign(readBuffer_, readPos_, std::string::npos);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  readPos_ = readBuffer_.size();
+  readPos_ = scanFrom_ = readBuffer_.size();
   return kIoOk;
 }
 

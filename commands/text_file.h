@@ -25,7 +25,8 @@ class TextFile {
   ~TextFile() { close(); }
 
   // The next line without its end; kIoEndOfFile (line empty) when nothing is
-  // left.
+  // left; kIoReadError (line empty) for a line longer than the runtime's
+  // longest text, which the next reads skip.
   int readLine(std::string& line);
   // Buffered; the code reports an error of a buffer written out now.
   int write(std::string_view text);
@@ -41,6 +42,8 @@ class TextFile {
   Direction direction_;
   std::string readBuffer_;
   size_t readPos_ = 0;
+  size_t scanFrom_ = 0;  // where the search for the next line end goes on
+  bool skippingLongLine_ = false;
   bool readFailed_ = false;
   std::string writeBuffer_;
   bool writeFailed_ = false;

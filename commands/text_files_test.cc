@@ -27,6 +27,23 @@ TEST_F(TextFileTest, ReadingLoopEndsWithStatusOne) {
   EXPECT_TRUE(exec("FECHA #1"));
 }
 
+// A line longer than the longest text fails its read and is skipped; the
+// next line reads as usual. A file that never ends a line fails every read
+// instead of growing one variable without bound.
+TEST_F(TextFileTest, OverLongLinesFailTheirReadAndAreSkipped) {
+  folder.write("longa.txt", "antes\n" + std::string(20 << 20, 'a') + "\r\ndepois\n");
+  ASSERT_TRUE(run("ABRE #1 \"@/longa.txt\""));
+  ASSERT_TRUE(run("ABRE #2 \"/dev/zero\""));
+  std::vector<std::pair<std::string, std::string>> seen;
+  for (std::string_view read : {"LE #1 x", "LE #1 x", "LE #1 x", "LE #1 x", "LE #2 x", "LE #2 x"}) {
+    ASSERT_TRUE(exec(read));
+    ASSERT_TRUE(exec("CHECA c"));
+    seen.emplace_back(var("x"), var("c"));
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                      {"antes", "0"}, {"", "100"}, {"depois", "0"}, {"", "1"}, {"", "100"}, {"", "100"}}));
+}
+
 TEST_F(TextFileTest, WritingJoinsValuesAndEndsLinesWithCrLf) {
   setVar("XX", "meio");
   ASSERT_TRUE(run("ABRE #1 \"@/saida.txt\" &"));
