@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "commands/staged_file.h"
 #include "text/cp1252.h"
 #include "engine/readers.h"
 #include "text/text.h"
@@ -69,53 +70,6 @@ bool convertVariable(Runtime& rt, std::string_view args, Convert convert) {
   rt.vars.set(*slot, std::move(*result));
   return true;
 }
-
-// Output written under a temporary name beside its destination and renamed
-// into place only once complete, so a failure part way never leaves a
-// destination that looks whole. The temporary goes when not committed.
-class StagedFile {
- public:
-  StagedFile(FileSystem& fs, std::string_view destination) : fs_(fs), destination_(destination) {}
-  StagedFile(const StagedFile&) = delete;
-  StagedFile& operator=(const StagedFile&) = delete;
-  ~StagedFile() {
-    if (file_) file_->close();
-    if (!temporary_.empty() && !committed_) fs_.removeFile(temporary_);
-  }
-
-  // Creates the temporary; fails when the destination's folder cannot take it.
-  bool create() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = destination_ + ".~" + decimal(attempt);
-      if (fs_.isFile(candidate)) continue;  // left by an earlier failure, or in use
-      file_ = fs_.open(candidate, OpenMode::kCreateNew);
-      if (!file_) return false;
-      temporary_ = std::move(candidate);
-      return true;
-    }
-    return false;
-  }
-
-  // A short write (a full disk) is a failure like any error.
-  bool write(std::string_view bytes) {
-    if (bytes.empty()) return true;
-    return file_->write(bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size());
-  }
-
-  bool commit() {
-    bool closed = file_->close();
-    file_.reset();
-    committed_ = closed && fs_.replace(temporary_, destination_);
-    return committed_;
-  }
-
- private:
-  FileSystem& fs_;
-  std::string destination_;
-  std::string temporary_;
-  std::unique_ptr<File> file_;
-  bool committed_ = false;
-};
 
 // The two names of a file command, read as values; text after them is ignored.
 bool takeTwoPaths(Runtime& rt, std::string_view args, std::string& source, std::string& destination) {

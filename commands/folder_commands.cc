@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "commands/staged_file.h"
 #include "console/talking_console.h"
 #include "text/cp1252.h"
 #include "engine/readers.h"
@@ -39,9 +40,8 @@ enum class CopyResult { kDone, kSourceUnopened, kDestinationUnopened, kReadError
 CopyResult copyFile(FileSystem& fs, const std::string& source, const std::string& destination) {
   std::unique_ptr<File> in = fs.open(source, OpenMode::kRead);
   if (!in) return CopyResult::kSourceUnopened;
-  std::string temporary = destination + ".~replica";
-  std::unique_ptr<File> out = fs.open(temporary, OpenMode::kWrite);
-  if (!out) return CopyResult::kDestinationUnopened;
+  StagedFile out(fs, destination);
+  if (!out.create()) return CopyResult::kDestinationUnopened;
   std::string block(kCopyBlock, '\0');
   CopyResult result = CopyResult::kDone;
   for (;;) {
@@ -51,17 +51,13 @@ CopyResult copyFile(FileSystem& fs, const std::string& source, const std::string
       result = CopyResult::kReadError;
       break;
     }
-    if (out->write(block.data(), static_cast<size_t>(got)) != got) {
+    if (!out.write(std::string_view(block.data(), static_cast<size_t>(got)))) {
       result = CopyResult::kWriteError;
       break;
     }
   }
   in->close();
-  if (!out->close() && result == CopyResult::kDone) result = CopyResult::kWriteError;
-  if (result != CopyResult::kDone || !fs.replace(temporary, destination)) {
-    fs.removeFile(temporary);
-    if (result == CopyResult::kDone) result = CopyResult::kWriteError;
-  }
+  if (result == CopyResult::kDone && !out.commit()) result = CopyResult::kWriteError;
   return result;
 }
 

@@ -59,6 +59,24 @@ TEST_F(FolderCommandTest, ReplicaCopiesEveryByte) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);  // no temporary left
 }
 
+// Links planted at the names a temporary could take (a live one, a dangling
+// one, the old fixed name) are passed over: neither their targets nor the
+// links change, and the copy lands in the destination.
+TEST_F(FolderCommandTest, ReplicaNeverWritesThroughALinkAtItsTemporaryName) {
+  folder.write("origem.txt", "novo");
+  folder.write("alvo.txt", "intacto");
+  for (std::string_view name : {"destino.txt.~0", "destino.txt.~replica"})
+    std::filesystem::create_symlink(path("alvo.txt"), path(std::string(name)));
+  std::filesystem::create_symlink(path("nada.txt"), path("destino.txt.~1"));
+  ASSERT_TRUE(run("REPLICA \"@/origem.txt\" \"@/destino.txt\""));
+  EXPECT_EQ(contentsOf(path("destino.txt")), "novo");
+  EXPECT_FALSE(std::filesystem::is_symlink(path("destino.txt")));
+  EXPECT_EQ(contentsOf(path("alvo.txt")), "intacto");
+  EXPECT_FALSE(exists("nada.txt"));
+  for (std::string_view name : {"destino.txt.~0", "destino.txt.~1", "destino.txt.~replica"})
+    EXPECT_TRUE(std::filesystem::is_symlink(path(std::string(name)))) << name;
+}
+
 TEST_F(FolderCommandTest, DirCreatesChangesAndRemovesFolders) {
   EXPECT_TRUE(run("DIR CRIA \"@/nova\""));
   EXPECT_TRUE(std::filesystem::is_directory(path("nova")));
