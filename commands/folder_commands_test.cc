@@ -34,6 +34,19 @@ TEST_F(FolderCommandTest, RemoveReportsUnlessQuiet) {
   EXPECT_FALSE(run("REMOVE \"\""));
 }
 
+// A name holding a zero byte would reach the file named by the part before
+// it: the command fails and that file is left alone.
+TEST_F(FolderCommandTest, NamesWithAZeroByteFailAndTouchNothing) {
+  folder.write("alvo.txt", "fica");
+  setVar("n", path("alvo.txt") + std::string("\0.bak", 5));
+  for (std::string line : {"REMOVE $n", "RENOMEIA $n \"@/outro.txt\"", "REPLICA \"@/alvo.txt\" $n"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(run(line));
+  }
+  EXPECT_EQ(contentsOf(path("alvo.txt")), "fica");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
 TEST_F(FolderCommandTest, RenameNeverReplacesAndQuietSucceeds) {
   folder.write("a.txt", "A");
   folder.write("b.txt", "B");

@@ -78,6 +78,24 @@ TEST_F(PathTest, AccentedNamesAreUtf8OnDiskAndWindows1252InListings) {
   EXPECT_EQ(entries->front().name, "ação.txt"_cp);
 }
 
+TEST_F(PathTest, NamesWithAZeroByteNameNothing) {
+  std::string target = folder.write("alvo", "fica");
+  folder.write("pasta/x", "");
+  std::string zero = target + std::string("\0.bak", 5);
+  std::string zeroFolder = folder.path() + "/pasta" + std::string("\0x", 2);
+  EXPECT_FALSE(fs->isFile(zero));
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kWrite, OpenMode::kAppend, OpenMode::kCreateNew})
+    EXPECT_EQ(fs->open(zero, mode), nullptr);
+  EXPECT_FALSE(fs->removeFile(zero));
+  EXPECT_FALSE(fs->rename(zero, folder.path() + "/novo"));
+  EXPECT_FALSE(fs->replace(target, zero));
+  EXPECT_FALSE(fs->makeFolder(zero));
+  EXPECT_FALSE(fs->removeFolder(zeroFolder));
+  EXPECT_FALSE(fs->changeFolder(zeroFolder));
+  EXPECT_EQ(fs->list(zeroFolder + "/*"), std::nullopt);
+  EXPECT_EQ(contentsOf(target), "fica");
+}
+
 TEST_F(PathTest, OpenModes) {
   std::string name = folder.path() + "/f";
   EXPECT_EQ(fs->open(name, OpenMode::kRead), nullptr);

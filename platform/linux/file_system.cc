@@ -68,6 +68,11 @@ std::string environmentVariable(const char* name) {
 // Names compared as Windows does: without regard to case.
 std::string foldedName(std::string_view utf8Name) { return upperPt(utf8ToCp1252(utf8Name)); }
 
+// The OS reads a name up to its first zero byte, so a name holding one
+// would reach a different file (the part before it): such a name names
+// nothing, and every operation on it fails.
+bool hasZeroByte(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 bool pathExists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
@@ -111,6 +116,7 @@ std::string defaultDriveFolder(char lower) {
 class LinuxFileSystem : public FileSystem {
  public:
   std::unique_ptr<File> open(std::string_view path, OpenMode mode) override {
+    if (hasZeroByte(path)) return nullptr;
     int flags = O_CLOEXEC;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
@@ -129,6 +135,7 @@ class LinuxFileSystem : public FileSystem {
   }
 
   bool isFile(std::string_view path) override {
+    if (hasZeroByte(path)) return false;
     struct stat info {};
     return ::stat(nativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
   }
@@ -137,6 +144,7 @@ class LinuxFileSystem : public FileSystem {
   bool removeFile(std::string_view path) override { return isFile(path) && ::unlink(nativePath(path).c_str()) == 0; }
 
   bool rename(std::string_view from, std::string_view to) override {
+    if (hasZeroByte(from) || hasZeroByte(to)) return false;
     std::string source = nativePath(from), destination = nativePath(to);
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
@@ -145,12 +153,19 @@ class LinuxFileSystem : public FileSystem {
   }
 
   bool replace(std::string_view from, std::string_view to) override {
+    if (hasZeroByte(from) || hasZeroByte(to)) return false;
     return ::rename(nativePath(from).c_str(), nativePath(to).c_str()) == 0;
   }
 
-  bool makeFolder(std::string_view path) override { return ::mkdir(nativePath(path).c_str(), 0755) == 0; }
-  bool removeFolder(std::string_view path) override { return ::rmdir(nativePath(path).c_str()) == 0; }
-  bool changeFolder(std::string_view path) override { return ::chdir(nativePath(path).c_str()) == 0; }
+  bool makeFolder(std::string_view path) override {
+    return !hasZeroByte(path) && ::mkdir(nativePath(path).c_str(), 0755) == 0;
+  }
+  bool removeFolder(std::string_view path) override {
+    return !hasZeroByte(path) && ::rmdir(nativePath(path).c_str()) == 0;
+  }
+  bool changeFolder(std::string_view path) override {
+    return !hasZeroByte(path) && ::chdir(nativePath(path).c_str()) == 0;
+  }
 
   std::string workingFolder() override {
     char* cwd = ::getcwd(nullptr, 0);
@@ -160,6 +175,7 @@ class LinuxFileSystem : public FileSystem {
   }
 
   std::optional<std::vector<DirectoryEntry>> list(std::string_view pattern) override {
+    if (hasZeroByte(pattern)) return std::nullopt;
     size_t slash = pattern.find_last_of("/\\");
     std::string_view folder = slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash + 1);
     std::string_view namePattern = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);

@@ -9,7 +9,9 @@
 
 namespace tamiral {
 
+// A zero byte would end the name early for the OS: such a name names nothing.
 bool readWholeFile(const std::string& nativePath, std::string& contents) {
+  if (nativePath.find('\0') != std::string::npos) return false;
   int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   contents.clear();
@@ -26,6 +28,7 @@ bool readWholeFile(const std::string& nativePath, std::string& contents) {
 }
 
 bool appendToFile(const std::string& nativePath, std::string_view bytes) {
+  if (nativePath.find('\0') != std::string::npos) return false;
   int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   while (!bytes.empty()) {
@@ -38,6 +41,7 @@ bool appendToFile(const std::string& nativePath, std::string_view bytes) {
 }
 
 bool fileExists(const std::string& nativePath) {
+  if (nativePath.find('\0') != std::string::npos) return false;
   struct stat info {};
   return ::stat(nativePath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
