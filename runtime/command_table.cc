@@ -17,6 +17,7 @@
 #include "engine/assignment.h"
 #include "text/cp1252.h"
 #include "engine/flow.h"
+#include "net/http_commands.h"
 #include "net/network_commands.h"
 #include "text/text.h"
 #include "speech/media_commands.h"
@@ -115,8 +116,8 @@ const CommandEntry kCommands[] = {
     {"SERVE", cmdServe},
     {"OBSERVA", cmdObserva},
     {"IP", cmdIp},
-    {"HTTP", kLater},
-    {"TRAZDAREDE", kLater},
+    {"HTTP", cmdHttp},
+    {"TRAZDAREDE", cmdTrazDaRede},
     // Programs and processes.
     {"EXECUTA", kLater},
     {"EXISTEPROG", kLater},
