@@ -45,3 +45,14 @@ start_tls_server() {  # PORTFILE CERTIFICATE KEY
   done
   echo "no TLS server for $1"; return 1
 }
+
+# tests/net/http_server.py serving the scratch folder's "site" folder; its
+# requests go to PORTFILE.log. With a certificate and key, over TLS.
+start_http_server() {  # PORTFILE [CERTIFICATE KEY]
+  local tls=()
+  if [ $# -ge 3 ]; then tls=(--tls "$2" "$3"); fi
+  python3 "$NET_TESTS/http_server.py" site "$1" --log "$1.requests" --lifetime 60 "${tls[@]}" \
+    > "$1.log" 2>&1 &
+  echo $! > "$1.pid"
+  wait_for_file "$1"
+}
