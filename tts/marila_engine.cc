@@ -36,6 +36,12 @@ bool MarilaEngine::fail(std::string_view message) {
 bool MarilaEngine::load(FileSystem& fs, MarilaFiles files) {
   engineMessage_.clear();
   messages_.clear();
+  // Nothing of an earlier load outlives a new one, whatever fails.
+  rules = SoundRules();
+  exceptions = ExceptionWords();
+  abbreviations = Abbreviations();
+  prosody = ProsodyTables();
+  diphones = DiphoneList();
   defaultName(files.rules, ".nrl");
   defaultName(files.exceptions, ".exc");
   defaultName(files.abbreviations, ".abr");
