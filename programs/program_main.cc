@@ -11,6 +11,7 @@
 #include "runtime/runtime.h"
 #include "platform/braille_display.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/file_system.h"
@@ -28,6 +29,7 @@ int runLines(Runtime& rt, std::string_view name, const std::vector<std::string>&
              const std::vector<std::string>& utf8Arguments) {
   resetEngine(rt);
   rt.net.attach(makeSystemSocketLayer());
+  rt.desktop = makeSystemDesktop();
   for (const std::string& argument : utf8Arguments) rt.params.push_back(utf8ToCp1252(argument));
   if (!startEngine(rt, name)) return kExitRunError;
   int n = 0;

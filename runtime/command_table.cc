@@ -3,6 +3,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "automation/clipboard_commands.h"
+#include "automation/keyboard_commands.h"
+#include "automation/pointer_commands.h"
+#include "automation/window_commands.h"
 #include "commands/arithmetic.h"
 #include "commands/byte_files.h"
 #include "commands/encodings.h"
@@ -127,14 +131,14 @@ const CommandEntry kCommands[] = {
     {"ALARME", kLater},
     {"HANDLE", kLater},
     // Keyboard and mouse automation.
-    {"DIGITA", kLater},
-    {"ACIONA", kLater},
-    {"CLICA", kLater},
+    {"DIGITA", cmdDigita},
+    {"ACIONA", cmdAciona},
+    {"CLICA", cmdClica},
     {"SENSOR", kLater},
     // Windows and accessibility events.
-    {"JANELA", kLater},
-    {"CAPTURA", kLater},
-    {"TRANSFERE", kLater},
+    {"JANELA", cmdJanela},
+    {"CAPTURA", cmdCaptura},
+    {"TRANSFERE", cmdTransfere},
     {"MSAA", kLater},
     // Screen images.
     {"IMAGEM", kLater},

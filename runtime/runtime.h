@@ -19,6 +19,7 @@
 #include "engine/program_store.h"
 #include "engine/variables.h"
 #include "net/network.h"
+#include "platform/desktop.h"
 #include "platform/media_control.h"
 #include "platform/midi_output.h"
 
@@ -67,6 +68,8 @@ struct Runtime {
   // Media control strings and the MIDI output; a program gives the real ones.
   std::unique_ptr<MediaControl> media = std::make_unique<NoMediaControl>();
   std::unique_ptr<MidiOutput> midi = std::make_unique<NoMidiOutput>();
+  // Other programs' windows, synthetic input and the system clipboard.
+  std::unique_ptr<Desktop> desktop = std::make_unique<NoDesktop>();
   std::optional<Menu> menu;  // made by MENU CRIA, gone after MENU TERMINA
   uint32_t randomSeed = 0;
   TimeReference timeReference;
