@@ -48,10 +48,16 @@ bool titleMatches(std::string_view title, const TitlePattern& pattern) {
 }
 
 std::optional<WindowAction> actionOf(std::string_view verb) {
-  if (verb == "FECHA") return WindowAction::kClose;
-  if (verb == "NORMAL") return WindowAction::kRestore;
-  if (verb == "MAXIMIZA") return WindowAction::kMaximize;
-  if (verb == "MINIMIZA") return WindowAction::kMinimize;
+  struct Verb {
+    std::string_view word;
+    WindowAction action;
+  };
+  static constexpr Verb kVerbs[] = {{"FECHA", WindowAction::kClose},
+                                    {"NORMAL", WindowAction::kRestore},
+                                    {"MAXIMIZA", WindowAction::kMaximize},
+                                    {"MINIMIZA", WindowAction::kMinimize}};
+  for (const Verb& known : kVerbs)
+    if (equalsKeyword(verb, known.word)) return known.action;
   return std::nullopt;
 }
 
@@ -80,14 +86,13 @@ bool cmdJanela(Runtime& rt, std::string_view args) {
   rt.run.ioStatus = 0;
   if (args.empty()) return false;
   size_t blank = args.find(' ');
-  std::string verb = upperPt(args.substr(0, blank));
+  std::optional<WindowAction> action = actionOf(args.substr(0, blank));
   std::string_view rest = blank == std::string_view::npos ? std::string_view() : trimBlanks(args.substr(blank));
   std::optional<std::string> text = takeValue(rt.vars, rest);
   if (!text) return false;
   TitlePattern pattern = patternOf(std::move(*text));
   for (const DesktopWindow& window : rt.desktop->topLevelWindows()) {
     if (!titleMatches(windowsText(window.title, kMatchedTitleLength), pattern)) continue;
-    std::optional<WindowAction> action = actionOf(verb);
     if (!action) return false;
     rt.desktop->act(window.id, *action);
     return true;
