@@ -22,17 +22,17 @@ struct TitlePattern {
   bool atStart = false, atEnd = false;
 };
 
-TitlePattern patternOf(std::string text) {
+TitlePattern patternOf(std::string_view text) {
   TitlePattern pattern;
   if (text.starts_with('*')) {
     pattern.atStart = true;
-    text.erase(0, 1);
+    text.remove_prefix(1);
   }
   if (text.ends_with('*')) {
     pattern.atEnd = true;
-    text.pop_back();
+    text.remove_suffix(1);
   }
-  pattern.text = std::move(text);
+  pattern.text = std::string(text);
   return pattern;
 }
 
@@ -90,7 +90,7 @@ bool cmdJanela(Runtime& rt, std::string_view args) {
   std::string_view rest = blank == std::string_view::npos ? std::string_view() : trimBlanks(args.substr(blank));
   std::optional<std::string> text = takeValue(rt.vars, rest);
   if (!text) return false;
-  TitlePattern pattern = patternOf(std::move(*text));
+  TitlePattern pattern = patternOf(*text);
   for (const DesktopWindow& window : rt.desktop->topLevelWindows()) {
     if (!titleMatches(windowsText(window.title, kMatchedTitleLength), pattern)) continue;
     if (!action) return false;
