@@ -344,8 +344,9 @@ void Speech::reportLostOutput() {
   std::string failure = wave_->outputFailure();
   if (failure.empty()) return;
   lostOutputReported_ = true;
-  std::string line = std::string("Sem saída de som: o dispositivo parou ("_cp) + failure +
-                     std::string("); SAIDADEAUDIO em [TRADUTOR] escolhe a saída"_cp);
+  // Converted at run time: clang 14 crashes on this literal as a compile-time one.
+  std::string line = utf8ToCp1252("Sem saída de som: o dispositivo parou (") + failure +
+                     utf8ToCp1252("); SAIDADEAUDIO em [TRADUTOR] escolhe a saída");
   host_.writeLine(line);
   log_.append(line);
 }
