@@ -34,6 +34,10 @@ bool isAbsolute(std::string_view path) {
 
 EditorDevices systemEditorDevices() { return {makeSystemClock(), makeSystemPowerStatus(), makeSystemLauncher()}; }
 
+EditorDevices systemEditorDevices(std::shared_ptr<ProcessLauncher> processes) {
+  return {makeSystemClock(), makeSystemPowerStatus(), makeSystemLauncher(std::move(processes))};
+}
+
 uint8_t LineEditor::editField(std::string& field, int x, int y, int width, int maxLength) {
   // Echoes are queued, not waited for, so fast typing is never held back.
   bool noWait = console_.speech().wave().noWait;

@@ -17,6 +17,7 @@
 namespace tamiral {
 
 class VoicedConsole;
+class ProcessLauncher;
 
 // What the editor's utility keys ask of the machine.
 struct EditorDevices {
@@ -26,6 +27,8 @@ struct EditorDevices {
 };
 
 EditorDevices systemEditorDevices();
+// Programs the editor opens are children of this launcher.
+EditorDevices systemEditorDevices(std::shared_ptr<ProcessLauncher> processes);
 
 class LineEditor {
  public:

@@ -21,6 +21,12 @@ class Launcher {
   virtual void openWithDesktop(std::string_view target, std::string_view folder) = 0;
 };
 
+class ProcessLauncher;
+
+// Programs are started as detached children of the runtime's launcher.
+std::unique_ptr<Launcher> makeSystemLauncher(std::shared_ptr<ProcessLauncher> processes);
+// The same for tools and tests without a runtime: with no loop of the
+// runtime to reap them, programs are left to init.
 std::unique_ptr<Launcher> makeSystemLauncher();
 
 }  // namespace tamiral

@@ -65,9 +65,15 @@ struct MediaOptions {
   int loadTimeoutMs = 30000;
 };
 
+class EventLoop;
+class ProcessLauncher;
+
 // Players run as child processes of `options.program` (mpv), one per
 // address, driven through their JSON IPC socket; every child ends with its
 // player (and with this process).
 std::unique_ptr<MediaPlayers> makeMpvPlayers(const MediaOptions& options);
+// The same as children of the runtime's launcher, waiting on its loop.
+std::unique_ptr<MediaPlayers> makeMpvPlayers(const MediaOptions& options, EventLoop& loop,
+                                             std::shared_ptr<ProcessLauncher> processes);
 
 }  // namespace tamiral

@@ -16,6 +16,7 @@
 #include "platform/event_loop.h"
 #include "platform/file_system.h"
 #include "platform/sockets.h"
+#include "platform/processes.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 #include "speech/settings.h"
@@ -45,14 +46,19 @@ int runInTerminal(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& cl
   std::unique_ptr<Terminal> terminal = makeProcessTerminal(loop);
   TerminalFrontEnd frontEnd(*terminal);
   Runtime* running = nullptr;
-  ModelConsole console(frontEnd, frontEnd, settings, fs, [&running](int status) {
-    if (running) running->handles.flushAll();
-    std::exit(status);
-  });
+  std::shared_ptr<ProcessLauncher> processes = makeProcessLauncher(loop);
+  ModelConsole console(
+      frontEnd, frontEnd, settings, fs,
+      [&running](int status) {
+        if (running) running->handles.flushAll();
+        std::exit(status);
+      },
+      systemEditorDevices(processes));
   console.setEventLoop(loop);
   // A Braille display, when BRLTTY drives one; otherwise nothing happens.
   console.attachBraille(openBrailleDisplay());
   Runtime rt(console, clock, fs);
+  rt.processes = processes;
   attachSoundDevices(rt, console.speech(), settings, fs);
   running = &rt;
   int status = runLines(rt, name, lines, utf8Arguments);

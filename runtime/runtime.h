@@ -22,6 +22,7 @@
 #include "platform/desktop.h"
 #include "platform/media_control.h"
 #include "platform/midi_output.h"
+#include "platform/processes.h"
 
 namespace tamiral {
 
@@ -49,7 +50,7 @@ struct TimeReference {
 
 struct Runtime {
   Runtime(TalkingConsole& console_, Clock& clock_, FileSystem& fs_)
-      : console(console_), clock(clock_), fs(fs_), loop(console_.eventLoop()) {}
+      : console(console_), clock(clock_), fs(fs_), loop(console_.eventLoop()), processes(makeProcessLauncher(loop)) {}
 
   TalkingConsole& console;
   Clock& clock;
@@ -57,6 +58,9 @@ struct Runtime {
   // The console's loop: sources that must be served while a script waits
   // register here.
   EventLoop& loop;
+  // Every child the runtime starts; shared with the line editor, which opens
+  // programs too.
+  std::shared_ptr<ProcessLauncher> processes;
   ProgramStore program;
   RunState run;
   VariableStore vars;

@@ -29,7 +29,7 @@ MediaOptions mediaOptionsFor(const std::string& audioOutput) {
 
 void attachSoundDevices(Runtime& rt, Speech& speech, const Settings& settings, FileSystem& fs) {
   std::string audioOutput = settings.read("TRADUTOR", "SAIDADEAUDIO");
-  rt.media = std::make_unique<MediaInterpreter>(fs, makeMpvPlayers(mediaOptionsFor(audioOutput)));
+  rt.media = std::make_unique<MediaInterpreter>(fs, makeMpvPlayers(mediaOptionsFor(audioOutput), rt.loop, rt.processes));
   std::vector<FirstMidiOutput::Maker> outputs;
   if (audible(audioOutput)) outputs.emplace_back(makeSequencerMidiOutput);
   outputs.emplace_back([&speech, &fs, synthOutput = midiWaveSetting(audioOutput)] {

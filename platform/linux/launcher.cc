@@ -1,85 +1,72 @@
 #include "platform/launcher.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "platform/event_loop.h"
+#include "platform/processes.h"
 
 namespace tamiral {
 
 namespace {
 
-bool isExecutableFile(const std::string& path) {
+bool isFolder(std::string_view path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  return ::stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The file a program name runs: a path as given, a bare name from PATH;
-// empty when it is not an executable file.
-std::string findExecutable(std::string_view program) {
-  std::string name(program);
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return isExecutableFile(name) ? name : std::string();
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path ? path : "/usr/bin:/bin";
-  while (!folders.empty()) {
-    size_t colon = folders.find(':');
-    std::string_view folder = folders.substr(0, colon);
-    std::string candidate = std::string(folder.empty() ? "." : folder) + "/" + name;
-    if (isExecutableFile(candidate)) return candidate;
-    folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
-  }
-  return {};
-}
-
-// A shell starts the program in the background and ends at once, so the
-// program is left to init and no child of ours is left to wait for. Its own
-// session keeps it off the console's terminal.
-void runDetached(const std::vector<std::string>& command, std::string_view folder) {
-  std::vector<std::string> words = {"sh", "-c",
-                                    "[ -n \"$0\" ] && cd -- \"$0\" 2>/dev/null; \"$@\" </dev/null >/dev/null 2>&1 &",
-                                    std::string(folder)};
-  words.insert(words.end(), command.begin(), command.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  int failed = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  if (failed) return;
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
+// Programs start detached (own session, no terminal) through the runtime's
+// process launcher, which reaps them when they end.
 class SystemLauncher : public Launcher {
  public:
+  explicit SystemLauncher(std::shared_ptr<ProcessLauncher> processes) : processes_(std::move(processes)) {}
+  // A launcher of its own, over a loop of its own.
+  SystemLauncher() : ownLoop_(makeEventLoop()), processes_(makeProcessLauncher(*ownLoop_)) {}
+
   void open(std::string_view program, std::string_view parameter, std::string_view folder) override {
-    std::string executable = findExecutable(program);
+    std::string executable = findExecutable(std::string(program));
     if (executable.empty()) {
-      runDetached({"xdg-open", std::string(program)}, folder);
+      openWithDesktop(program, folder);
       return;
     }
-    std::vector<std::string> command = {executable};
-    if (!parameter.empty()) command.emplace_back(parameter);
-    runDetached(command, folder);
+    std::vector<std::string> arguments = {executable};
+    if (!parameter.empty()) arguments.emplace_back(parameter);
+    runDetached(std::move(arguments), program, folder);
   }
+
   void openWithDesktop(std::string_view target, std::string_view folder) override {
-    runDetached({"xdg-open", std::string(target)}, folder);
+    runDetached({"xdg-open", std::string(target)}, target, folder);
   }
+
+ private:
+  void runDetached(std::vector<std::string> arguments, std::string_view name, std::string_view folder) {
+    ChildRequest request;
+    request.arguments = std::move(arguments);
+    request.mode = ChildMode::kDetached;
+    request.name = name;
+    // A folder that does not exist leaves the program in ours.
+    if (isFolder(folder)) request.folder = folder;
+    if (!ownLoop_) {
+      processes_->start(request);
+      return;
+    }
+    // No runtime's loop will reap it: a shell that ends at once leaves the
+    // program to init.
+    request.arguments.insert(request.arguments.begin(), {"sh", "-c", "\"$@\" &", "sh"});
+    if (std::optional<StartedChild> shell = processes_->start(request)) processes_->waitForExit(shell->pid, -1);
+  }
+
+  std::unique_ptr<EventLoop> ownLoop_;
+  std::shared_ptr<ProcessLauncher> processes_;
 };
 
 }  // namespace
+
+std::unique_ptr<Launcher> makeSystemLauncher(std::shared_ptr<ProcessLauncher> processes) {
+  return std::make_unique<SystemLauncher>(std::move(processes));
+}
 
 std::unique_ptr<Launcher> makeSystemLauncher() { return std::make_unique<SystemLauncher>(); }
 

@@ -1,26 +1,20 @@
 // Media players as mpv child processes, one per loaded address, each driven
 // through its own JSON IPC socket in a private temporary folder.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/event_loop.h"
 #include "platform/media_control.h"
 #include "platform/mpv_json.h"
+#include "platform/processes.h"
 
 namespace tamiral {
 
@@ -29,13 +23,6 @@ namespace {
 constexpr int kReplyTimeoutMs = 5000;
 constexpr int kQuitTimeoutMs = 1000;
 constexpr int kRetryMs = 10;
-
-int64_t nowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // Where the socket lives: a folder of our own, so no other user can put a
 // socket of theirs in its place. A socket's path has a short limit.
@@ -72,30 +59,25 @@ std::vector<std::string> mpvArguments(const MediaOptions& options, const std::st
 
 // The child dies with this process, holds none of its files, and has no
 // terminal to write to.
-pid_t startChild(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);
-  int null = open("/dev/null", O_RDWR);
-  for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
-  syscall(SYS_close_range, 3U, ~0U, 0U);
-  execvp(argv[0], argv.data());
-  _exit(127);
+std::optional<int> startChild(ProcessLauncher& processes, const std::vector<std::string>& arguments) {
+  ChildRequest request;
+  request.arguments = arguments;
+  request.mode = ChildMode::kHidden;
+  request.name = arguments[0];
+  request.endsWithUs = true;
+  std::optional<StartedChild> child = processes.start(request);
+  if (!child) return std::nullopt;
+  return child->pid;
 }
 
-bool childRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
-
-int connectWhenReady(const std::string& path, pid_t pid, int timeoutMs) {
+// Waits on the loop, so keys and every other source are served meanwhile.
+int connectWhenReady(EventLoop& loop, ProcessLauncher& processes, const std::string& path, int pid, int timeoutMs) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return -1;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  for (int64_t deadline = nowMs() + timeoutMs; nowMs() < deadline && childRunning(pid); sleepMs(kRetryMs)) {
+  for (int64_t deadline = loop.nowMs() + timeoutMs; loop.nowMs() < deadline && processes.running(pid);
+       loop.runOnce(kRetryMs)) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
@@ -106,7 +88,8 @@ int connectWhenReady(const std::string& path, pid_t pid, int timeoutMs) {
 
 class MpvPlayer : public MediaPlayer {
  public:
-  MpvPlayer(pid_t pid, std::string folder) : pid_(pid), folder_(std::move(folder)) {}
+  MpvPlayer(EventLoop& loop, ProcessLauncher& processes, int pid, std::string folder)
+      : loop_(loop), processes_(processes), pid_(pid), folder_(std::move(folder)) {}
   ~MpvPlayer() override { finish(); }
   MpvPlayer(const MpvPlayer&) = delete;
   MpvPlayer& operator=(const MpvPlayer&) = delete;
@@ -114,7 +97,7 @@ class MpvPlayer : public MediaPlayer {
   // Once connected the socket's name is not needed: it goes at once, so
   // nothing is left behind even if this process is killed.
   bool connectTo(const std::string& socket, int timeoutMs) {
-    fd_ = connectWhenReady(socket, pid_, timeoutMs);
+    fd_ = connectWhenReady(loop_, processes_, socket, pid_, timeoutMs);
     removeFolder();
     return fd_ >= 0;
   }
@@ -122,8 +105,8 @@ class MpvPlayer : public MediaPlayer {
   // Loaded once the player says so; an error or the time-out fails.
   bool load(const std::string& address, int timeoutMs) {
     if (!sendLine(mpvRequest({jsonString("loadfile"), jsonString(address)}, nextId_++))) return false;
-    for (int64_t deadline = nowMs() + timeoutMs;;) {
-      std::optional<MpvMessage> message = readMessage(static_cast<int>(deadline - nowMs()));
+    for (int64_t deadline = loop_.nowMs() + timeoutMs;;) {
+      std::optional<MpvMessage> message = readMessage(static_cast<int>(deadline - loop_.nowMs()));
       if (!message) return false;
       if (message->event == "file-loaded") return true;
       if (message->event == "end-file") return false;
@@ -139,8 +122,8 @@ class MpvPlayer : public MediaPlayer {
     std::optional<MpvMessage> reply = request(
         {jsonString("seek"), jsonNumber(static_cast<double>(milliseconds) / 1000.0), jsonString("absolute+exact")});
     if (!reply || reply->error != "success") return;
-    for (int64_t deadline = nowMs() + kReplyTimeoutMs; restarts_ == restarts;) {
-      if (!readMessage(static_cast<int>(deadline - nowMs()))) return;
+    for (int64_t deadline = loop_.nowMs() + kReplyTimeoutMs; restarts_ == restarts;) {
+      if (!readMessage(static_cast<int>(deadline - loop_.nowMs()))) return;
     }
   }
 
@@ -186,8 +169,8 @@ class MpvPlayer : public MediaPlayer {
   std::optional<MpvMessage> request(std::initializer_list<std::string> arguments) {
     int64_t id = nextId_++;
     if (!sendLine(mpvRequest(arguments, id))) return std::nullopt;
-    for (int64_t deadline = nowMs() + kReplyTimeoutMs;;) {
-      std::optional<MpvMessage> message = readMessage(static_cast<int>(deadline - nowMs()));
+    for (int64_t deadline = loop_.nowMs() + kReplyTimeoutMs;;) {
+      std::optional<MpvMessage> message = readMessage(static_cast<int>(deadline - loop_.nowMs()));
       if (!message) return std::nullopt;
       if (message->requestId == id) return message;
     }
@@ -227,13 +210,19 @@ class MpvPlayer : public MediaPlayer {
     }
   }
 
+  // The socket joins the loop for the wait, so keys and every other source
+  // are served meanwhile.
   bool waitReadable(int timeoutMs) {
-    pollfd entry{fd_, POLLIN, 0};
-    int ready;
+    bool readable = false;
+    EventLoop::SourceId source = loop_.watchReadable(fd_, [&readable] { readable = true; });
+    int64_t deadline = loop_.nowMs() + std::max(timeoutMs, 0);
+    int64_t left = deadline - loop_.nowMs();
     do {
-      ready = poll(&entry, 1, std::max(timeoutMs, 0));
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+      loop_.runOnce(static_cast<int>(std::max<int64_t>(left, 0)));
+      left = deadline - loop_.nowMs();
+    } while (!readable && left > 0);
+    loop_.remove(source);
+    return readable;
   }
 
   bool dropConnection() {
@@ -246,11 +235,9 @@ class MpvPlayer : public MediaPlayer {
   void finish() {
     sendLine(mpvRequest({jsonString("quit")}, nextId_++));
     dropConnection();
-    for (int64_t deadline = nowMs() + kQuitTimeoutMs; nowMs() < deadline; sleepMs(kRetryMs)) {
-      if (waitpid(pid_, nullptr, WNOHANG) != 0) return;
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    if (processes_.waitForExit(pid_, kQuitTimeoutMs)) return;
+    processes_.stop(pid_, true);
+    processes_.waitForExit(pid_, -1);
   }
 
   void removeFolder() {
@@ -258,7 +245,9 @@ class MpvPlayer : public MediaPlayer {
     rmdir(folder_.c_str());
   }
 
-  pid_t pid_;
+  EventLoop& loop_;
+  ProcessLauncher& processes_;
+  int pid_;
   std::string folder_;
   int fd_ = -1;
   std::string input_;
@@ -268,18 +257,22 @@ class MpvPlayer : public MediaPlayer {
 
 class MpvPlayers : public MediaPlayers {
  public:
-  explicit MpvPlayers(MediaOptions options) : options_(std::move(options)) {}
+  MpvPlayers(MediaOptions options, EventLoop& loop, std::shared_ptr<ProcessLauncher> processes)
+      : options_(std::move(options)), loop_(loop), processes_(std::move(processes)) {}
+  // A loop and launcher of its own, for tools and tests without a runtime.
+  explicit MpvPlayers(MediaOptions options)
+      : options_(std::move(options)), ownLoop_(makeEventLoop()), loop_(*ownLoop_), processes_(makeProcessLauncher(loop_)) {}
 
   std::unique_ptr<MediaPlayer> open(const std::string& address) override {
     std::string folder = makePrivateFolder(options_.socketFolder);
     if (folder.empty()) return nullptr;
     std::string socket = folder + "/ipc";
-    pid_t pid = startChild(mpvArguments(options_, socket));
-    if (pid < 0) {
+    std::optional<int> pid = startChild(*processes_, mpvArguments(options_, socket));
+    if (!pid) {
       rmdir(folder.c_str());
       return nullptr;
     }
-    auto player = std::make_unique<MpvPlayer>(pid, folder);
+    auto player = std::make_unique<MpvPlayer>(loop_, *processes_, *pid, folder);
     if (!player->connectTo(socket, options_.startTimeoutMs) || !player->load(address, options_.loadTimeoutMs))
       return nullptr;
     return player;
@@ -287,12 +280,20 @@ class MpvPlayers : public MediaPlayers {
 
  private:
   MediaOptions options_;
+  std::unique_ptr<EventLoop> ownLoop_;
+  EventLoop& loop_;
+  std::shared_ptr<ProcessLauncher> processes_;
 };
 
 }  // namespace
 
 std::unique_ptr<MediaPlayers> makeMpvPlayers(const MediaOptions& options) {
   return std::make_unique<MpvPlayers>(options);
+}
+
+std::unique_ptr<MediaPlayers> makeMpvPlayers(const MediaOptions& options, EventLoop& loop,
+                                             std::shared_ptr<ProcessLauncher> processes) {
+  return std::make_unique<MpvPlayers>(options, loop, std::move(processes));
 }
 
 }  // namespace tamiral
