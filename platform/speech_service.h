@@ -12,6 +12,8 @@
 
 namespace tamiral {
 
+class EventLoop;
+
 struct ServiceVoice {
   std::string name;      // what setVoice takes
   std::string language;  // as the service gives it ("pt-BR")
@@ -38,14 +40,16 @@ class SpeechService {
   virtual std::optional<size_t> say(std::string_view utf8) = 0;
   // Cuts what is being said and drops what is queued.
   virtual void cancel() = 0;
-  // Notices about our messages since the last call, in order. The service
-  // reports on a thread of its own; this is where they reach ours.
+  // Notices about our messages that reached this thread since the last
+  // call, in order.
   virtual std::vector<ServiceNotice> takeNotices() = 0;
 };
 
 // Connects to the service listening on a Unix socket; an empty path is the
 // desktop's usual one (or SPEECHD_ADDRESS). No service is started: null when
-// none answers, or when the build has no speech-dispatcher client.
-std::unique_ptr<SpeechService> connectSpeechService(const std::string& socketPath);
+// none answers, or when the build has no speech-dispatcher client. The
+// service's notices come to takeNotices through the loop's turns (posted
+// from the client library's thread, so a waiting loop wakes).
+std::unique_ptr<SpeechService> connectSpeechService(const std::string& socketPath, EventLoop& loop);
 
 }  // namespace tamiral

@@ -253,7 +253,7 @@ std::unique_ptr<VoiceServer> createPlatformVoiceServer(VoiceServerKind kind, Spe
     case VoiceServerKind::PortugueseTts:
       return createVoiceServer(kind);
     case VoiceServerKind::Sapi4:
-      return std::make_unique<ServiceVoiceServer>([] { return connectSpeechService(""); });
+      return std::make_unique<ServiceVoiceServer>([&console] { return connectSpeechService("", console.eventLoop()); });
     case VoiceServerKind::Sapi5:
     case VoiceServerKind::Sapi54:
       break;

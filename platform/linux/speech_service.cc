@@ -1,7 +1,8 @@
 // speech-dispatcher through libspeechd. Its notices arrive on the library's
 // own thread and carry no pointer of ours, only the client's number: a small
-// registry finds the connection, which keeps them until our thread takes
-// them. Built only where libspeechd's headers were found.
+// registry finds the connection, and the notice is posted to the event loop,
+// which hands it to our thread. Built only where libspeechd's headers were
+// found.
 #include "platform/speech_service.h"
 
 #if TAMIRAL_HAVE_SPEECHD
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+
+#include "platform/event_loop.h"
 
 namespace tamiral {
 
@@ -54,7 +57,7 @@ void onCancel(size_t message, size_t client, SPDNotificationType) {
 
 class ServiceConnection : public SpeechService {
  public:
-  explicit ServiceConnection(SPDConnection* connection) : connection_(connection) {
+  ServiceConnection(SPDConnection* connection, EventLoop& loop) : connection_(connection), loop_(loop) {
     client_ = static_cast<size_t>(spd_get_client_id(connection_));
     NoticeRegistry::instance().add(client_, this);
     connection_->callback_begin = onBegin;
@@ -94,33 +97,32 @@ class ServiceConnection : public SpeechService {
   void cancel() override { spd_cancel(connection_); }
 
   std::vector<ServiceNotice> takeNotices() override {
-    std::lock_guard lock(mutex_);
     std::vector<ServiceNotice> taken;
-    taken.swap(notices_);
+    taken.swap(*delivered_);
     return taken;
   }
-  // From the library's thread.
-  void keep(ServiceNotice notice) {
-    std::lock_guard lock(mutex_);
-    notices_.push_back(notice);
+  // From the library's thread. The posted work holds the list, not the
+  // connection, so it may run after the connection has closed.
+  void post(ServiceNotice notice) {
+    loop_.post([delivered = delivered_, notice] { delivered->push_back(notice); });
   }
 
  private:
   SPDConnection* connection_;
+  EventLoop& loop_;
   size_t client_ = 0;
-  std::mutex mutex_;
-  std::vector<ServiceNotice> notices_;
+  std::shared_ptr<std::vector<ServiceNotice>> delivered_ = std::make_shared<std::vector<ServiceNotice>>();
 };
 
 void NoticeRegistry::deliver(size_t client, ServiceNotice notice) {
   std::lock_guard lock(mutex_);
   auto found = connections_.find(client);
-  if (found != connections_.end()) found->second->keep(notice);
+  if (found != connections_.end()) found->second->post(notice);
 }
 
 }  // namespace
 
-std::unique_ptr<SpeechService> connectSpeechService(const std::string& socketPath) {
+std::unique_ptr<SpeechService> connectSpeechService(const std::string& socketPath, EventLoop& loop) {
   SPDConnectionAddress address{};
   address.method = SPD_METHOD_UNIX_SOCKET;
   address.unix_socket_name = const_cast<char*>(socketPath.c_str());
@@ -129,7 +131,7 @@ std::unique_ptr<SpeechService> connectSpeechService(const std::string& socketPat
                                         socketPath.empty() ? nullptr : &address, 0, &error);
   std::free(error);
   if (!connection) return nullptr;
-  return std::make_unique<ServiceConnection>(connection);
+  return std::make_unique<ServiceConnection>(connection, loop);
 }
 
 }  // namespace tamiral
@@ -138,7 +140,7 @@ std::unique_ptr<SpeechService> connectSpeechService(const std::string& socketPat
 
 namespace tamiral {
 
-std::unique_ptr<SpeechService> connectSpeechService(const std::string&) { return nullptr; }
+std::unique_ptr<SpeechService> connectSpeechService(const std::string&, EventLoop&) { return nullptr; }
 
 }  // namespace tamiral
 

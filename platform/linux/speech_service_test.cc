@@ -17,6 +17,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/event_loop.h"
 #include "speech/platform_voices.h"
 #include "tests/support/capture_speech.h"
 
@@ -96,7 +97,8 @@ class SpeechServiceTest : public CaptureSpeechTest {
 };
 
 TEST_F(SpeechServiceTest, TheServiceListsItsVoicesSpeaksAndReportsBeginAndEnd) {
-  std::unique_ptr<SpeechService> service = connectSpeechService(socket());
+  std::unique_ptr<EventLoop> loop = makeEventLoop();
+  std::unique_ptr<SpeechService> service = connectSpeechService(socket(), *loop);
   ASSERT_NE(service, nullptr);
   bool brazilian = false;
   for (const ServiceVoice& voice : service->voices()) brazilian |= voice.language == "pt-BR";
@@ -106,6 +108,7 @@ TEST_F(SpeechServiceTest, TheServiceListsItsVoicesSpeaksAndReportsBeginAndEnd) {
   ASSERT_TRUE(message.has_value());
   std::vector<ServiceNotice> notices;
   ASSERT_TRUE(eventually([&] {
+    loop->runOnce(10);  // the notices come through the loop
     for (const ServiceNotice& notice : service->takeNotices()) notices.push_back(notice);
     return !notices.empty() && notices.back().kind == ServiceNotice::kEnd;
   }));
@@ -116,11 +119,16 @@ TEST_F(SpeechServiceTest, TheServiceListsItsVoicesSpeaksAndReportsBeginAndEnd) {
 }
 
 TEST_F(SpeechServiceTest, TheVoiceServerSpeaksStopsAndCloses) {
-  ServiceVoiceServer server([&] { return connectSpeechService(socket()); });
+  std::unique_ptr<EventLoop> loop = makeEventLoop();
+  ServiceVoiceServer server([&] { return connectSpeechService(socket(), *loop); });
   ASSERT_TRUE(server.open(1, 0, 0, 4));
   server.speak("Um texto curto.");
   EXPECT_TRUE(server.busy());
-  EXPECT_TRUE(eventually([&] { return !server.busy(); }));
+  auto idle = [&] {
+    loop->runOnce(10);
+    return !server.busy();
+  };
+  EXPECT_TRUE(eventually(idle));
 
   std::string longText;
   for (int i = 0; i < 50; ++i) longText += "Uma frase longa que o servidor leva tempo para dizer. ";
@@ -129,7 +137,7 @@ TEST_F(SpeechServiceTest, TheVoiceServerSpeaksStopsAndCloses) {
   server.stop();
   EXPECT_FALSE(server.busy());
   server.speak("Depois de parar.");
-  EXPECT_TRUE(eventually([&] { return !server.busy(); }));
+  EXPECT_TRUE(eventually(idle));
   server.close();
 }
 
@@ -154,8 +162,9 @@ TEST_F(SpeechServiceTest, WithTypeFourTheRuntimeSpeaksThroughTheServiceAndAKeyCu
 TEST(SpeechServiceAbsentTest, WithoutAServiceOpenFailsAndTheBuiltInVoiceStays) {
   TempFolder folder;
   std::string nowhere = folder.path() + "/none.sock";
-  EXPECT_EQ(connectSpeechService(nowhere), nullptr);
-  ServiceVoiceServer server([&] { return connectSpeechService(nowhere); });
+  std::unique_ptr<EventLoop> loop = makeEventLoop();
+  EXPECT_EQ(connectSpeechService(nowhere, *loop), nullptr);
+  ServiceVoiceServer server([&] { return connectSpeechService(nowhere, *loop); });
   EXPECT_FALSE(server.open(1, 0, 0, 4));
 }
 

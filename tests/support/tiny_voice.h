@@ -16,10 +16,13 @@ namespace tamiral {
 
 class LoopConsole : public FakeConsole {
  public:
+  // As the real consoles' waits, every wait takes a turn of the event loop.
   void processMessages() override {
+    eventLoop().runOnce(0);
     if (speech) speech->onMessages();
   }
   void delayMs(int milliseconds) override {
+    eventLoop().runOnce(0);
     if (milliseconds == 50) ++fiftyMsDelays;
     if (keyAfterDelays > 0 && --keyAfterDelays == 0) keys.push_back('k');
     if (speech) speech->onDelay(milliseconds);
