@@ -7,9 +7,9 @@
 #include "text/cp1252.h"
 #include "text/text.h"
 #include "platform/file_system.h"
+#include "speech/platform_voices.h"
 #include "speech/recorded_numbers.h"
 #include "speech/settings.h"
-#include "speech/platform_voices.h"
 #include "speech/speech_settings.h"
 #include "speech/wave_capture.h"
 

@@ -15,6 +15,10 @@
 
 #include "platform/event_loop.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tamiral {
 
 namespace {
@@ -127,6 +131,10 @@ std::unique_ptr<SpeechService> connectSpeechService(const std::string& socketPat
   address.method = SPD_METHOD_UNIX_SOCKET;
   address.unix_socket_name = const_cast<char*>(socketPath.c_str());
   char* error = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+  // The client library loses a copied name when no service answers.
+  __lsan::ScopedDisabler libraryLeaks;
+#endif
   SPDConnection* connection = spd_open2("tamiral", "main", nullptr, SPD_MODE_THREADED,
                                         socketPath.empty() ? nullptr : &address, 0, &error);
   std::free(error);

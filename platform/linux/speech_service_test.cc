@@ -96,14 +96,22 @@ class SpeechServiceTest : public CaptureSpeechTest {
   pid_t pid_ = 0;
 };
 
-TEST_F(SpeechServiceTest, TheServiceListsItsVoicesSpeaksAndReportsBeginAndEnd) {
+TEST_F(SpeechServiceTest, TheServiceListsItsVoicesWithABrazilianOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the client library takes minutes over espeak-ng's thousands of voice variants under AddressSanitizer";
+#endif
   std::unique_ptr<EventLoop> loop = makeEventLoop();
   std::unique_ptr<SpeechService> service = connectSpeechService(socket(), *loop);
   ASSERT_NE(service, nullptr);
   bool brazilian = false;
   for (const ServiceVoice& voice : service->voices()) brazilian |= voice.language == "pt-BR";
   EXPECT_TRUE(brazilian);
+}
 
+TEST_F(SpeechServiceTest, TheServiceSpeaksAndReportsBeginAndEnd) {
+  std::unique_ptr<EventLoop> loop = makeEventLoop();
+  std::unique_ptr<SpeechService> service = connectSpeechService(socket(), *loop);
+  ASSERT_NE(service, nullptr);
   std::optional<size_t> message = service->say("Ol\xC3\xA1, mundo.");
   ASSERT_TRUE(message.has_value());
   std::vector<ServiceNotice> notices;
