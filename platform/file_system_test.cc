@@ -107,3 +107,61 @@ TEST_F(PathTest, OpenModes) {
 
 }  // namespace
 }  // namespace tamiral
+
+namespace tamiral {
+namespace {
+
+// Without TAMIRAL_DRIVE_C drive c is layered: the user's folder over the
+// build tree's (which carries the video client's sounds).
+class LayeredDriveTest : public ::testing::Test {
+ protected:
+  LayeredDriveTest() : oldHome(std::getenv("HOME") ? std::getenv("HOME") : "") {
+    unsetenv("TAMIRAL_DRIVE_C");
+    setenv("HOME", folder.path().c_str(), 1);
+    here = std::filesystem::current_path();
+    fs = makeLinuxFileSystem();
+  }
+  ~LayeredDriveTest() override {
+    std::filesystem::current_path(here);
+    setenv("HOME", oldHome.c_str(), 1);
+  }
+
+  TempFolder folder;
+  std::string oldHome;
+  std::filesystem::path here;
+  std::unique_ptr<FileSystem> fs;
+};
+
+TEST_F(LayeredDriveTest, ReadsFallThroughAndWritesGoToTheUsersFolder) {
+  const std::string client = "c:\\ondrel\\clipora-light\\";
+  const std::string user = folder.path() + "/.local/share/tamiral/drive_c/ondrel/clipora-light";
+  ASSERT_TRUE(fs->isFile(client + "som\\cpinic.wav")) << "the build tree's sounds";
+
+  // Written: the user's folder is made; the build tree is left alone.
+  std::unique_ptr<File> file = fs->open(client + "clipora-light.cfg", OpenMode::kWrite);
+  ASSERT_TRUE(file);
+  file->write("192\n", 4);
+  file->close();
+  EXPECT_TRUE(std::filesystem::exists(user + "/clipora-light.cfg"));
+  EXPECT_EQ(fs->nativePath(client + "clipora-light.cfg"), user + "/clipora-light.cfg");
+
+  // The user's folder does not hide the lower layer: relative names from
+  // the working folder see both, and new ones are the user's.
+  ASSERT_TRUE(fs->changeFolder(client));
+  EXPECT_TRUE(fs->isFile("clipora-light.cfg"));
+  EXPECT_TRUE(fs->isFile("som\\cpinic.wav"));
+  EXPECT_TRUE(fs->makeFolder("temp"));
+  EXPECT_TRUE(std::filesystem::is_directory(user + "/temp"));
+  EXPECT_FALSE(fs->isFile("som\\nao-existe.wav"));
+}
+
+TEST_F(LayeredDriveTest, AMissingExeIsTheNameWithoutIt) {
+  const std::string user = folder.path() + "/.local/share/tamiral/drive_c/ondrel/clipora-light";
+  folder.write(".local/share/tamiral/drive_c/ondrel/clipora-light/bin/ferramenta", "x");
+  EXPECT_TRUE(fs->isFile("c:\\ondrel\\clipora-light\\bin\\ferramenta.exe"));
+  EXPECT_EQ(fs->nativePath("c:\\ondrel\\clipora-light\\bin\\ferramenta.exe"), user + "/bin/ferramenta");
+  EXPECT_FALSE(fs->isFile("c:\\ondrel\\clipora-light\\bin\\outra.exe"));
+}
+
+}  // namespace
+}  // namespace tamiral

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "text/cp1252.h"
 #include "text/text.h"
@@ -98,19 +99,49 @@ std::string programPrefix() {
   return prefix;
 }
 
-// Without TAMIRAL_DRIVE_X: the user's folder when it exists, else the one
-// installed with the program, else the build tree's; the last two carry the
-// data (letters folder), so programs find it with or without an install.
-std::string defaultDriveFolder(char lower) {
-  std::string name = std::string("/drive_") + lower;
-  std::string user = environmentVariable("HOME") + "/.local/share/tamiral" + name;
-  if (folderExists(user)) return user;
-  std::string prefix = programPrefix();
-  if (!prefix.empty() && folderExists(prefix + "/share/tamiral" + name)) return prefix + "/share/tamiral" + name;
+// Without TAMIRAL_DRIVE_X a drive is layered: the user's folder, then the
+// one installed with the program, then the build tree's (the last two carry
+// the data). A path is read from the first layer that has it; whatever is
+// created or written goes to the user's, so a user's own folder never hides
+// the installed data. TAMIRAL_DRIVE_X names the drive's only layer.
+std::vector<std::string> driveLayers(char letter) {
+  char lower = static_cast<char>(letter | 0x20);
+  std::string variable = "TAMIRAL_DRIVE_";
+  variable += static_cast<char>(lower - 0x20);
+  std::string chosen = environmentVariable(variable.c_str());
+  std::vector<std::string> layers;
+  if (!chosen.empty()) {
+    layers.push_back(chosen);
+  } else {
+    std::string name = std::string("/drive_") + lower;
+    layers.push_back(environmentVariable("HOME") + "/.local/share/tamiral" + name);
+    std::string prefix = programPrefix();
+    if (!prefix.empty() && folderExists(prefix + "/share/tamiral" + name)) layers.push_back(prefix + "/share/tamiral" + name);
 #ifdef TAMIRAL_BUILD_DRIVES
-  if (folderExists(TAMIRAL_BUILD_DRIVES + name)) return TAMIRAL_BUILD_DRIVES + name;
+    if (folderExists(TAMIRAL_BUILD_DRIVES + name)) layers.push_back(TAMIRAL_BUILD_DRIVES + name);
 #endif
-  return user;
+  }
+  for (std::string& layer : layers) {
+    while (layer.size() > 1 && layer.back() == '/') layer.pop_back();
+  }
+  return layers;
+}
+
+// Makes the user's layer's folders holding a path (below the drive, from
+// "/"), when a lower layer has that folder: what is written there then has
+// a place to go.
+void makeUserFolders(const std::vector<std::string>& layers, const std::string& rest) {
+  size_t slash = rest.rfind('/');
+  if (layers.size() < 2 || slash == std::string::npos) return;
+  std::string parent = rest.substr(0, slash);
+  if (folderExists(layers.front() + parent)) return;
+  bool elsewhere = std::any_of(layers.begin() + 1, layers.end(), [&](const std::string& l) { return folderExists(l + parent); });
+  if (!elsewhere) return;
+  std::string full = layers.front() + parent;
+  for (size_t at = 1; at != std::string::npos; at = full.find('/', at + 1)) {
+    ::mkdir(full.substr(0, at).c_str(), 0755);
+  }
+  ::mkdir(full.c_str(), 0755);
 }
 
 class LinuxFileSystem : public FileSystem {
@@ -124,7 +155,8 @@ class LinuxFileSystem : public FileSystem {
       case OpenMode::kAppend: flags |= O_WRONLY | O_APPEND; break;
       case OpenMode::kCreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
     }
-    int fd = ::open(nativePath(path).c_str(), flags, 0644);
+    std::string native = mode == OpenMode::kRead ? nativePath(path) : writePath(path);
+    int fd = ::open(native.c_str(), flags, 0644);
     if (fd < 0) return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -141,11 +173,16 @@ class LinuxFileSystem : public FileSystem {
   }
 
   // Deleting a folder is not deleting a file.
-  bool removeFile(std::string_view path) override { return isFile(path) && ::unlink(nativePath(path).c_str()) == 0; }
+  bool removeFile(std::string_view path) override {
+    if (hasZeroByte(path)) return false;
+    struct stat info {};
+    std::string native = writePath(path);
+    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(native.c_str()) == 0;
+  }
 
   bool rename(std::string_view from, std::string_view to) override {
     if (hasZeroByte(from) || hasZeroByte(to)) return false;
-    std::string source = nativePath(from), destination = nativePath(to);
+    std::string source = writePath(from), destination = writePath(to);
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without no-replace renames: check, then rename.
@@ -154,17 +191,22 @@ class LinuxFileSystem : public FileSystem {
 
   bool replace(std::string_view from, std::string_view to) override {
     if (hasZeroByte(from) || hasZeroByte(to)) return false;
-    return ::rename(nativePath(from).c_str(), nativePath(to).c_str()) == 0;
+    return ::rename(writePath(from).c_str(), writePath(to).c_str()) == 0;
   }
 
   bool makeFolder(std::string_view path) override {
-    return !hasZeroByte(path) && ::mkdir(nativePath(path).c_str(), 0755) == 0;
+    if (hasZeroByte(path)) return false;
+    return ::mkdir(writePath(path).c_str(), 0755) == 0;
   }
   bool removeFolder(std::string_view path) override {
-    return !hasZeroByte(path) && ::rmdir(nativePath(path).c_str()) == 0;
+    return !hasZeroByte(path) && ::rmdir(writePath(path).c_str()) == 0;
   }
   bool changeFolder(std::string_view path) override {
-    return !hasZeroByte(path) && ::chdir(nativePath(path).c_str()) == 0;
+    // A folder only a lower layer has is entered there; what is written
+    // from it still goes to the user's layer (see mapPath).
+    if (hasZeroByte(path)) return false;
+    std::string folder = nativePath(path);
+    return ::chdir(folder.c_str()) == 0;
   }
 
   std::string workingFolder() override {
@@ -204,19 +246,15 @@ class LinuxFileSystem : public FileSystem {
     return entries;
   }
 
+  // A program named "x.exe" that does not exist is "x" when that exists,
+  // so scripts name the tools as they would on Windows.
   std::string nativePath(std::string_view path) override {
-    std::string text(path);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    std::string mapped;
-    if (text.size() >= 2 && isAsciiLetter(text[0]) && text[1] == ':') {
-      mapped = driveFolder(text[0]);
-      std::string_view rest = std::string_view(text).substr(2);
-      if (!rest.empty() && rest.front() != '/') mapped += '/';
-      mapped += cp1252ToUtf8(rest);
-    } else {
-      mapped = cp1252ToUtf8(text);
+    std::string mapped = mapPath(path, false);
+    if (path.size() > 4 && upperPt(path.substr(path.size() - 4)) == ".EXE" && !pathExists(mapped)) {
+      std::string bare = mapPath(path.substr(0, path.size() - 4), false);
+      if (pathExists(bare)) return bare;
     }
-    return matchCase(mapped);
+    return mapped;
   }
 
  private:
@@ -234,14 +272,54 @@ class LinuxFileSystem : public FileSystem {
     return ::stat((folder + "/" + entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   }
 
-  std::string driveFolder(char letter) {
-    char lower = static_cast<char>(letter | 0x20);
-    std::string variable = "TAMIRAL_DRIVE_";
-    variable += static_cast<char>(lower - 0x20);
-    std::string folder = environmentVariable(variable.c_str());
-    if (folder.empty()) folder = defaultDriveFolder(lower);
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
+  std::string writePath(std::string_view path) { return mapPath(path, true); }
+
+  // A script path to the OS: '\\' to '/', a drive prefix to the drive's
+  // layers, each part matched without regard to case. A relative path from
+  // a working folder inside a layered drive goes through the layers too.
+  std::string mapPath(std::string_view path, bool forWriting) {
+    std::string text(path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    std::vector<std::string> layers;
+    std::string rest;
+    if (text.size() >= 2 && isAsciiLetter(text[0]) && text[1] == ':') {
+      layers = driveLayers(text[0]);
+      rest = cp1252ToUtf8(std::string_view(text).substr(2));
+      if (!rest.empty() && rest.front() != '/') rest.insert(0, "/");
+    } else if (text.empty() || text.front() == '/' || !insideLayeredDrive(cp1252ToUtf8(text), layers, rest)) {
+      return matchCase(cp1252ToUtf8(text));
+    }
+    if (forWriting) {
+      makeUserFolders(layers, rest);
+      return matchCase(layers.front() + rest);
+    }
+    for (const std::string& layer : layers) {
+      std::string candidate = matchCase(layer + rest);
+      if (pathExists(candidate)) return candidate;
+    }
+    return matchCase(layers.front() + rest);
+  }
+
+  // When the working folder lies in a layer of a drive that has several:
+  // that drive's layers, and the relative path as seen from the drive.
+  static bool insideLayeredDrive(const std::string& relative, std::vector<std::string>& layers, std::string& rest) {
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string here = cwd ? cwd : "";
+    std::free(cwd);
+    for (char letter = 'c'; letter <= 'z'; ++letter) {
+      std::vector<std::string> drive = driveLayers(letter);
+      if (drive.size() < 2) continue;
+      for (const std::string& layer : drive) {
+        char* real = ::realpath(layer.c_str(), nullptr);
+        std::string root = real ? real : layer;
+        std::free(real);
+        if (here != root && here.rfind(root + "/", 0) != 0) continue;
+        rest = here.substr(root.size()) + "/" + relative;
+        layers = std::move(drive);
+        return true;
+      }
+    }
+    return false;
   }
 
   // Each component missing under its exact name takes the name of an entry

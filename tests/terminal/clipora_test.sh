@@ -9,8 +9,8 @@ fixtures=$2
 harness_name=clipora
 source "$(dirname "$0")/tmux_harness.sh"
 pasta=$work/pasta
+drive=$(dirname "$client")/drive_c
 mkdir -p "$work/config/Tamiral" "$pasta"
-cp -r "$fixtures/../../data/som" "$pasta/som"
 printf '[TRADUTOR]\r\nSAIDADEAUDIO=arquivo:%s\r\nREGISTRODAFALA=%s\r\n' "$work/saida.wav" "$work/fala.log" \
   > "$work/config/Tamiral/Tamiral.ini"
 cfg=$pasta/clipora-light.cfg
@@ -36,11 +36,12 @@ press_and_see() {
   for key in "$@"; do tmuxc send-keys "$key"; done
   poll "to see \"$text\" after $*" has_line "$text"
 }
-# start PARAMETERS...: a fresh run of the client in a fresh session. HOME is
-# the scratch folder, so no user drive folder holds c:\ondrel\clipora-light.
+# start PARAMETERS...: a fresh run of the client. HOME is the scratch
+# folder: the user's drive folder starts empty, c:\ondrel\clipora-light is
+# the build tree's, and what the client writes there lands in the user's.
 start() {
   : > "$work/fala.log"
-  printf 'clear; cd %q && HOME=%q XDG_CONFIG_HOME=%q %q' "$work" "$work" "$work/config" "$client" > "$work/run.sh"
+  printf 'clear; cd %q && TAMIRAL_DRIVE_C=%q HOME=%q XDG_CONFIG_HOME=%q %q' "$work" "${DRIVE_C:-}" "$work" "$work/config" "$client" > "$work/run.sh"
   [ $# -gt 0 ] && printf ' %q' "$@" >> "$work/run.sh"
   printf '; echo "saiu=$?"; exec sleep 600\n' >> "$work/run.sh"
   # One pane for every run: the next run replaces the ended one in it.
@@ -53,17 +54,23 @@ start() {
 # Configuration lines as UTF-8 with LF, to compare with the fixture.
 cfg_text() { iconv -f cp1252 -t utf-8 "$cfg" | tr -d '\r'; }
 
-# No working folder: the client says why and waits for Enter.
-start
+# No working folder (a drive c holding only the voice): the client says
+# why and waits for Enter.
+mkdir -p "$work/semclip/ondrel"
+ln -s "$drive/ondrel/som" "$work/semclip/ondrel/som"
+DRIVE_C=$work/semclip start
 poll "the missing folder message" has_line "O diretório padrão c:\\ondrel\\clipora-light não foi encontrado."
 poll "the Enter prompt" heard 1 "Tecle enter para fechar."
 press_and_see "saiu=0" Enter
 
-# First start (the updater's OK marker present): the configuration is
-# created with the default lines, then the search question comes, since
-# there is no history yet. The marker is used up.
+# First start, in the default folder (the updater's OK marker present): the
+# configuration is created with the default lines, then the search question
+# comes, since there is no history yet. The marker is used up.
+pasta=$work/.local/share/tamiral/drive_c/ondrel/clipora-light
+cfg=$pasta/clipora-light.cfg
+mkdir -p "$pasta"
 touch "$pasta/OK"
-start "$pasta"
+start
 poll "the version spoken" heard 1 "19.2"
 poll "the search question" has_line "Digite o que procura"
 [ -e "$pasta/OK" ] && fail "the OK marker was not removed"
@@ -77,7 +84,7 @@ press_and_see "saiu=0" Enter
 # offers the past searches, newest first.
 sed -i 's/^renclip=1/renclip=0/' "$cfg"
 printf 'segunda busca\r\nprimeira busca\r\n' > "$pasta/cppsq"
-start "$pasta"
+start
 poll "the first history item" heard 1 "Nova pesquisa"
 press_and_hear "Apagar histórico de pesquisa" Down
 press_and_hear "segunda busca" Down
@@ -104,7 +111,7 @@ press_and_see "saiu=0" Enter
 
 # Esc on the history menu ends the program too.
 printf 'alguma coisa\r\n' > "$pasta/cppsq"
-start "$pasta"
+start
 poll "the first history item" heard 1 "Nova pesquisa"
 press_and_see "saiu=0" Escape
 echo "clipora: start-up, history and panel checked"
