@@ -150,6 +150,25 @@ TEST_F(NetworkCommandsTest, TlsSettingsAndAFailedHandshake) {
   EXPECT_FALSE(lastSocket().open);
 }
 
+TEST_F(NetworkCommandsTest, TlsReadsRetryWhenAskedAndReportOtherErrors) {
+  sockets->servers[443] = peer({"um\r\n", "dois\r\n", "tres\r\n"});
+  ASSERT_TRUE(exec("CONECTA SSL #1 \"10.0.0.1\" 443"));
+  sockets->tlsReadErrors = {kTlsWantRead, kTlsWantRead};
+  console.naps = 0;
+  EXPECT_TRUE(exec("LE #1 $x"));
+  EXPECT_EQ(var("$x"), "um");
+  EXPECT_EQ(console.naps, 2);  // a pause of 100 ms before each try again
+  sockets->tlsReadErrors = {kTlsClosed};
+  EXPECT_TRUE(exec("LE #1 $x"));
+  EXPECT_EQ(ioStatus(), 1);
+  EXPECT_EQ(console.written, "");
+  sockets->tlsReadErrors = {1};
+  EXPECT_TRUE(exec("LE #1 $x"));
+  EXPECT_EQ(ioStatus(), 1);
+  EXPECT_EQ(console.written, "Erro SSL: 1\n");
+  EXPECT_TRUE(console.spoken.empty());
+}
+
 TEST_F(NetworkCommandsTest, AtivaSslReconnectsTheHandleOverTls) {
   ASSERT_TRUE(exec("CONECTA #1 \"10.0.0.1\" 443"));
   size_t plain = sockets->sockets.size() - 1;

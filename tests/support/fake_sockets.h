@@ -44,6 +44,8 @@ class FakeSocketLayer : public SocketLayer {
   std::vector<Peer> sockets;
   // Handshakes fail with this reason when it is not empty.
   std::string tlsRefusal;
+  // Error classes TLS reads give, one per read, before reads go on plainly.
+  std::deque<int> tlsReadErrors;
   TlsSettings lastTlsSettings;
   std::string lastTlsHost;
   uint32_t lastAddress = 0;
@@ -174,6 +176,11 @@ class FakeSocketLayer : public SocketLayer {
    public:
     PlainSession(FakeSocketLayer& layer, SocketHandle socket) : layer_(layer), socket_(socket) {}
     TlsResult read(char* buffer, size_t size) override {
+      if (!layer_.tlsReadErrors.empty()) {
+        int error = layer_.tlsReadErrors.front();
+        layer_.tlsReadErrors.pop_front();
+        return {-1, error};
+      }
       int64_t got = layer_.receive(socket_, buffer, size);
       return {got, got > 0 ? kTlsOk : kTlsClosed};
     }
