@@ -92,10 +92,17 @@ uint8_t PlainConsole::readKey() {
     speech().onMessages();
   }
   if (keys_.empty()) pumpInput(-1);
-  if (keys_.empty()) return kEnter;  // input has ended
+  if (keys_.empty()) return enterAfterInputEnded();
   uint8_t key = keys_.front();
   keys_.pop_front();
   return key;
+}
+
+// The first read after the end finishes a last line (or a "press Enter");
+// the reads of a run that is ending anyway all pass.
+uint8_t PlainConsole::enterAfterInputEnded() {
+  if (!runEnding_ && ++readsAfterInputEnded_ == 2 && endProgram_) endProgram_(kInputEndedStatus);
+  return kEnter;
 }
 
 

@@ -1,11 +1,13 @@
 // The plain front end, used when there is no terminal to draw on: written
 // text goes to standard output as UTF-8, keys come from standard input
-// (UTF-8; a line end is Enter, and once input has ended every read gives
-// Enter so no wait can hang). Sound goes through the speech object; texts to
-// speak reach only the speech log until the voice exists.
+// (UTF-8; a line end is Enter). Once input has ended, the next read gives
+// Enter; a read after that ends the run as when the terminal closes, since
+// a script still asking would only ever get Enters. Sound goes through the
+// speech object.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "console/voiced_console.h"
@@ -15,8 +17,15 @@ namespace tamiral {
 
 class PlainConsole : public VoicedConsole {
  public:
-  PlainConsole(StdStreams& streams, Settings& settings, FileSystem& fs)
-      : VoicedConsole(settings, fs), streams_(streams) {}
+  // Exit status when input has ended and the script still reads: that of a
+  // terminal hang-up.
+  static constexpr int kInputEndedStatus = 129;
+  // Runs when input has ended and the script reads once more, with the exit
+  // status; it should end the process. If it returns, reads give Enter.
+  using EndProgram = std::function<void(int status)>;
+
+  PlainConsole(StdStreams& streams, Settings& settings, FileSystem& fs, EndProgram endProgram = {})
+      : VoicedConsole(settings, fs), streams_(streams), endProgram_(std::move(endProgram)) {}
 
   void consoleInit() override {}
   void setWindowTitle(std::string_view title) override { title_ = title; }
@@ -40,14 +49,19 @@ class PlainConsole : public VoicedConsole {
   uint8_t readKey() override;
   std::string readConsoleLine(int capacity) override { return readEchoedLine(capacity); }
   std::string readEditedLine() override;
+  void runEnding() override { runEnding_ = true; }
 
  private:
+  uint8_t enterAfterInputEnded();
   // Moves whatever standard input holds into the key queue, waiting up to
   // timeoutMs for the first byte.
   void pumpInput(int timeoutMs);
   void queueInputByte(unsigned char byte);
 
   StdStreams& streams_;
+  EndProgram endProgram_;
+  bool runEnding_ = false;
+  int readsAfterInputEnded_ = 0;
   std::deque<uint8_t> keys_;
   bool lastWasCarriageReturn_ = false;
   std::string title_;

@@ -89,6 +89,11 @@ class TalkingConsole {
   // a grid reads a plain line in its place, ended by Enter.
   virtual uint8_t editField(std::string& field, int x, int y, int width, int maxLength);
 
+  // The run is ending (an error was reported, the voice could not start):
+  // the reads that follow only hold its last words on screen until Enter, so
+  // a console whose input has ended lets them through.
+  virtual void runEnding() {}
+
   // Settings: the value of a key in the product settings file, empty when
   // missing.
   virtual std::string readSetting(std::string_view section, std::string_view key) = 0;

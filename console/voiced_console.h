@@ -34,6 +34,7 @@ class VoicedConsole : public TalkingConsole {
     if (code == DiphoneSynth::kStarted) return true;
     writeLine(std::string("Erro de inicialização: "_cp) + std::to_string(code));
     writeLine("Banco de dados de voz: " + std::string(DiphoneSynth::kDatabaseName));
+    runEnding();
     readConsoleLine(128);
     return false;
   }

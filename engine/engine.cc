@@ -37,6 +37,7 @@ void reportError(Runtime& rt) {
   console.speak("Erro de execução na linha "_cp);
   console.writeNumberAndSpeak(rt.run.currentLine);
   console.writeLine("");
+  console.runEnding();
   console.readConsoleLine(128);
 }
 

@@ -1,6 +1,7 @@
 #include "programs/program_main.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "console/model_console.h"
 #include "console/plain_console.h"
@@ -38,22 +39,24 @@ int runLines(Runtime& rt, std::string_view name, const std::vector<std::string>&
   return runScript(rt) == RunOutcome::kEnded ? kExitEnded : kExitRunError;
 }
 
+// Stops the run at once, as when the console window is closed: what the
+// script wrote to its files is kept.
+std::function<void(int)> endRunAtOnce(Runtime*& running) {
+  return [&running](int status) {
+    if (running) running->handles.flushAll();
+    std::exit(status);
+  };
+}
+
 // The console drawn in the terminal. When the terminal closes or the process
-// is asked to end, the run stops at once, as when the console window is
-// closed: what the script wrote to its files is kept.
+// is asked to end, the run stops at once.
 int runInTerminal(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock, std::string_view name,
                   const std::vector<std::string>& lines, const std::vector<std::string>& utf8Arguments) {
   std::unique_ptr<Terminal> terminal = makeProcessTerminal(loop);
   TerminalFrontEnd frontEnd(*terminal);
   Runtime* running = nullptr;
   std::shared_ptr<ProcessLauncher> processes = makeProcessLauncher(loop);
-  ModelConsole console(
-      frontEnd, frontEnd, settings, fs,
-      [&running](int status) {
-        if (running) running->handles.flushAll();
-        std::exit(status);
-      },
-      systemEditorDevices(processes));
+  ModelConsole console(frontEnd, frontEnd, settings, fs, endRunAtOnce(running), systemEditorDevices(processes));
   console.setEventLoop(loop);
   // A Braille display, when BRLTTY drives one; otherwise nothing happens.
   console.attachBraille(openBrailleDisplay());
@@ -77,11 +80,14 @@ int runProgram(std::string_view name, const std::vector<std::string>& lines,
   std::unique_ptr<EventLoop> loop = makeEventLoop();
   if (standardStreamsAreTerminals())
     return runInTerminal(*loop, settings, *fs, *clock, name, lines, utf8Arguments);
+  // Once input has ended, a script that keeps reading stops as in a closed terminal.
   std::unique_ptr<StdStreams> streams = makeProcessStdStreams(*loop);
-  PlainConsole console(*streams, settings, *fs);
+  Runtime* running = nullptr;
+  PlainConsole console(*streams, settings, *fs, endRunAtOnce(running));
   console.setEventLoop(*loop);
   Runtime rt(console, *clock, *fs);
   attachSoundDevices(rt, console.speech(), settings, *fs);
+  running = &rt;
   return runLines(rt, name, lines, utf8Arguments);
 }
 

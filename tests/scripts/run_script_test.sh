@@ -12,6 +12,8 @@
 #   NAME.setup   bash run in the scratch folder before the script (optional)
 #   NAME.check   bash run in the scratch folder after it; failing fails the
 #                test (optional). Both see the source tree as $SRC.
+#   NAME.timeout seconds the run may take before it is stopped (optional;
+#                60 when absent)
 set -u
 roteiro=$1
 script=$2
@@ -38,8 +40,10 @@ args=()
 if [ -f "$base.args" ]; then mapfile -t args < "$base.args"; fi
 input=/dev/null
 if [ -f "$base.stdin" ]; then input=$base.stdin; fi
+seconds=60
+if [ -f "$base.timeout" ]; then seconds=$(cat "$base.timeout"); fi
 
-(cd "$work" && XDG_CONFIG_HOME="$work/config" timeout 60 "$roteiro" "$name.rot" "${args[@]}" \
+(cd "$work" && XDG_CONFIG_HOME="$work/config" timeout "$seconds" "$roteiro" "$name.rot" "${args[@]}" \
   < "$input" > "$work/stdout" 2> "$work/stderr")
 status=$?
 touch "$work/speech.log"
@@ -58,5 +62,7 @@ compare "$base.speech" "$work/speech.log" "speech log"
 if [ -f "$base.check" ] && ! (cd "$work" && SRC=$src bash "$base.check"); then
   echo "(check of $name failed)"; failed=1
 fi
-if [ ! -f "$base.stdout" ] && [ ! -f "$base.speech" ]; then echo "no expectations for $name"; failed=1; fi
+if [ ! -f "$base.stdout" ] && [ ! -f "$base.speech" ] && [ ! -f "$base.check" ]; then
+  echo "no expectations for $name"; failed=1
+fi
 exit $failed
