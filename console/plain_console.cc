@@ -1,5 +1,7 @@
 #include "console/plain_console.h"
 
+#include <algorithm>
+
 #include "text/cp1252.h"
 #include "text/text.h"
 
@@ -8,6 +10,7 @@ namespace tamiral {
 namespace {
 
 constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
 constexpr int kSoundStepMs = 10;
 
 // Standard output holds plain lines: the console's CR LF becomes LF.
@@ -110,5 +113,18 @@ uint8_t PlainConsole::enterAfterInputEnded() {
 // redrawn in place at every key, cannot show: a plain line of up to 255
 // characters is read instead.
 std::string PlainConsole::readEditedLine() { return readConsoleLine(257); }
+
+uint8_t PlainConsole::editField(std::string& field, int, int, int, int maxLength) {
+  int capacity = std::clamp(maxLength, 0, 2048) + 2;
+  uint8_t first = readKey();
+  if (first == kEsc) {
+    readEchoedLine(capacity, false);  // the rest of the Esc line is dropped
+    return kEsc;
+  }
+  keys_.push_front(first);
+  std::string line = readConsoleLine(capacity);
+  if (!line.empty()) field = line;
+  return kEnter;
+}
 
 }  // namespace tamiral

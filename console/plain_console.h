@@ -48,7 +48,11 @@ class PlainConsole : public VoicedConsole {
   bool keyPressed() override;
   uint8_t readKey() override;
   std::string readConsoleLine(int capacity) override { return readEchoedLine(capacity); }
+  std::string readSecretLine(int capacity) override { return readEchoedLine(capacity, false); }
   std::string readEditedLine() override;
+  // A plain line in place of the field: an empty line keeps the offered
+  // text; a line that starts with the Esc byte is Esc.
+  uint8_t editField(std::string& field, int x, int y, int width, int maxLength) override;
   void runEnding() override { runEnding_ = true; }
 
  private:

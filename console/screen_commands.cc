@@ -96,8 +96,8 @@ std::string readLine(TalkingConsole& console, LineForm form, const std::string& 
   std::string text;
   switch (form) {
     case LineForm::kEdited: text = console.readEditedLine(); break;
-    case LineForm::kMute:
-    case LineForm::kPassword: text = console.readConsoleLine(kConsoleLineCapacity); break;
+    case LineForm::kMute: text = console.readConsoleLine(kConsoleLineCapacity); break;
+    case LineForm::kPassword: text = console.readSecretLine(kConsoleLineCapacity); break;
     case LineForm::kEditOffered: {
       text = offered;
       int x = console.whereX();

@@ -17,7 +17,7 @@ uint8_t TalkingConsole::editField(std::string& field, int, int, int, int maxLeng
   return 13;
 }
 
-std::string TalkingConsole::readEchoedLine(int capacity) {
+std::string TalkingConsole::readEchoedLine(int capacity, bool echo) {
   constexpr uint8_t kEnter = 13, kBackspace = 8;
   std::string line;
   for (uint8_t key; (key = readKey()) != kEnter;) {
@@ -26,10 +26,10 @@ std::string TalkingConsole::readEchoedLine(int capacity) {
     } else if (key == kBackspace) {
       if (line.empty()) continue;
       line.pop_back();
-      writeText("\b");
+      if (echo) writeText("\b");
     } else if (key >= 32 && static_cast<int>(line.size()) < capacity - 2) {
       line += static_cast<char>(key);
-      writeText(std::string_view(&line.back(), 1));
+      if (echo) writeText(std::string_view(&line.back(), 1));
     }
   }
   writeLine("");

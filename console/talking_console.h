@@ -80,6 +80,9 @@ class TalkingConsole {
   // A line typed up to Enter, echoed, not spoken; at most capacity - 2
   // characters are kept. The result holds the characters without CR LF.
   virtual std::string readConsoleLine(int capacity) = 0;
+  // readConsoleLine for a password: never spoken; a console without a grid,
+  // where black on black cannot hide it, writes none of it.
+  virtual std::string readSecretLine(int capacity) { return readConsoleLine(capacity); }
   // A line edited with the spoken line editor; Esc gives the empty text.
   virtual std::string readEditedLine() = 0;
   // The spoken line editor on a field of the screen (column x, row y, 1-based)
@@ -123,8 +126,9 @@ class TalkingConsole {
 
   // readConsoleLine for consoles whose keys are all a reader needs: Enter
   // ends, Backspace rubs out, extended keys are skipped whole, and
-  // capacity - 2 characters at most are kept and echoed.
-  std::string readEchoedLine(int capacity);
+  // capacity - 2 characters at most are kept and, unless echo is off,
+  // echoed. The line end is always written.
+  std::string readEchoedLine(int capacity, bool echo = true);
 
   // Written, then spoken.
   void writeAndSpeak(std::string_view text);
