@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "engine/engine.h"
+#include "platform/accessibility.h"
 #include "platform/file_system.h"
 #include "runtime/runtime.h"
 #include "tests/support/fake_clock.h"
@@ -25,11 +27,18 @@
 namespace tamiral {
 namespace {
 
-// Pauses really pass, so the programs driven see keys at the pace scripts
-// give them.
+// Pauses really pass, running the event loop as a program's console does,
+// so the programs driven see keys at the pace scripts give them and the
+// accessibility service is served.
 class SleepingConsole : public FakeConsole {
  public:
-  void delayMs(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+  void delayMs(int milliseconds) override {
+    EventLoop& loop = eventLoop();
+    int64_t deadline = loop.nowMs() + milliseconds;
+    for (int64_t left = milliseconds; left > 0; left = deadline - loop.nowMs()) loop.runOnce(static_cast<int>(left));
+  }
+  void processMessages() override { eventLoop().runOnce(0); }
+  void processAllMessages() override { eventLoop().runOnce(0); }
 };
 
 std::string fileText(const std::string& path) {
@@ -237,6 +246,69 @@ TEST_F(DesktopTest, ClipboardTextOutlivesTheProgramAndComesBackFromOthers) {
   rt.desktop = makeSystemDesktop();
   ASSERT_TRUE(exec("TRANSFERE PARA v"));
   EXPECT_EQ(var('V'), "de fora é"_cp);
+}
+
+TEST_F(DesktopTest, FocusEventsAndObjectsOfAnAccessibleProgram) {
+  startSession();
+  ASSERT_TRUE(session.startSessionBus());
+  rt.accessibility = makeSystemAccessibility();
+  std::string places = folder.path() + "/places.txt";
+  session.spawn({"/usr/bin/python3", TAMIRAL_SOURCE_DIR "/tests/desktop/accessible_app.py", "Janela Um", places});
+  ASSERT_TRUE(XSession::waitFor([&] { return !fileText(places).empty(); }, 10000));
+  ASSERT_TRUE(becomesActive("Janela Um"));
+  std::map<std::string, std::pair<int, int>> centre;
+  std::istringstream lines(fileText(places));
+  std::string name;
+  int x, y;
+  while (lines >> name >> x >> y) centre[name] = {x, y};
+
+  ASSERT_TRUE(exec("MSAA MONITORA"));
+  console.delayMs(300);  // the listeners reach the registry
+  // Tab moves the focus from the button to the ticked box, then past the
+  // disabled one to the entry.
+  ASSERT_TRUE(exec("ACIONA \"TAB\""));
+  console.delayMs(300);
+  ASSERT_TRUE(exec("ACIONA \"TAB\""));
+  console.delayMs(300);
+  ASSERT_TRUE(exec("MSAA CHECA c"));
+  EXPECT_EQ(var('C'), "1");
+  ASSERT_TRUE(exec("MSAA NOME n"));
+  ASSERT_TRUE(exec("MSAA TIPO t"));
+  ASSERT_TRUE(exec("MSAA ESTADO e"));
+  ASSERT_TRUE(exec("MSAA CÓDIGO k"_cp));
+  EXPECT_EQ(var('N'), "Lembrar");
+  EXPECT_EQ(var('T'), "caixa de seleção"_cp);
+  EXPECT_EQ(var('E'), "marcado");
+  EXPECT_EQ(var('K'), "44");
+  // GTK may report the box's focus more than once; the entry's comes last.
+  std::string lastRole;
+  for (int read = 0; read < 5; ++read) {
+    ASSERT_TRUE(exec("MSAA CHECA c"));
+    if (var('C') == "0") break;
+    ASSERT_TRUE(exec("MSAA TIPO t"));
+    lastRole = var('T');
+  }
+  EXPECT_EQ(var('C'), "0");
+  EXPECT_EQ(lastRole, "texto editável"_cp);
+  ASSERT_TRUE(exec("MSAA VALOR v"));
+  EXPECT_EQ(var('V'), "texto do campo");  // the properties stay
+
+  auto [dx, dy] = centre["Desligado"];
+  ASSERT_TRUE(exec("MSAA CAPTURA " + std::to_string(dx) + " " + std::to_string(dy)));
+  ASSERT_TRUE(exec("MSAA NOME n"));
+  ASSERT_TRUE(exec("MSAA ESTADO e"));
+  ASSERT_TRUE(exec("MSAA AREA a b w h"));
+  EXPECT_EQ(var('N'), "Desligado");
+  EXPECT_EQ(var('E'), "indisponível"_cp);
+  int left = std::stoi(var('A')), top = std::stoi(var('B'));
+  EXPECT_TRUE(left <= dx && dx < left + std::stoi(var('W')) && top <= dy && dy < top + std::stoi(var('H')))
+      << var('A') << " " << var('B') << " " << var('W') << " " << var('H');
+  ASSERT_TRUE(exec("MSAA FIM"));
+
+  ASSERT_TRUE(exec("CAPTURA FOCO f"));
+  EXPECT_EQ(var('F'), "texto do campo");
+  ASSERT_TRUE(exec("CAPTURA CAMPO g"));
+  EXPECT_EQ(var('G'), "texto do campo");
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ bool cmdCaptura(Runtime& rt, std::string_view args) {
   std::string text;
   if (keyword == "TÍTULO"_cp || keyword == "TITULO" || keyword == "ATIVA")
     text = foregroundWindowTitle(rt, kCapturedLength);
+  else if (keyword == "FOCO")
+    text = windowsText(rt.accessibility->focusedText().value_or(""), kCapturedLength);
   else if (keyword == "CAMPO")
     text = copiedField(rt);
   else

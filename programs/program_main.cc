@@ -12,6 +12,7 @@
 #include "runtime/runtime.h"
 #include "platform/braille_display.h"
 #include "platform/clock.h"
+#include "platform/accessibility.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
@@ -32,6 +33,7 @@ int runLines(Runtime& rt, std::string_view name, const std::vector<std::string>&
   resetEngine(rt);
   rt.net.attach(makeSystemSocketLayer());
   rt.desktop = makeSystemDesktop();
+  rt.accessibility = makeSystemAccessibility();
   for (const std::string& argument : utf8Arguments) rt.params.push_back(utf8ToCp1252(argument));
   if (!startEngine(rt, name)) return kExitRunError;
   int n = 0;

@@ -5,7 +5,9 @@
 
 #include "automation/clipboard_commands.h"
 #include "automation/keyboard_commands.h"
+#include "automation/msaa_commands.h"
 #include "automation/pointer_commands.h"
+#include "automation/sensor_commands.h"
 #include "automation/window_commands.h"
 #include "commands/arithmetic.h"
 #include "commands/byte_files.h"
@@ -134,12 +136,12 @@ const CommandEntry kCommands[] = {
     {"DIGITA", cmdDigita},
     {"ACIONA", cmdAciona},
     {"CLICA", cmdClica},
-    {"SENSOR", kLater},
+    {"SENSOR", cmdSensor},
     // Windows and accessibility events.
     {"JANELA", cmdJanela},
     {"CAPTURA", cmdCaptura},
     {"TRANSFERE", cmdTransfere},
-    {"MSAA", kLater},
+    {"MSAA", cmdMsaa},
     // Screen images.
     {"IMAGEM", kLater},
 };

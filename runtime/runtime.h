@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/accessible_events.h"
+#include "automation/sensor_state.h"
 #include "commands/folder_search.h"
 #include "commands/handle_table.h"
 #include "commands/byte_files.h"
@@ -19,6 +21,7 @@
 #include "engine/program_store.h"
 #include "engine/variables.h"
 #include "net/network.h"
+#include "platform/accessibility.h"
 #include "platform/desktop.h"
 #include "platform/media_control.h"
 #include "platform/midi_output.h"
@@ -74,6 +77,10 @@ struct Runtime {
   std::unique_ptr<MidiOutput> midi = std::make_unique<NoMidiOutput>();
   // Other programs' windows, synthetic input and the system clipboard.
   std::unique_ptr<Desktop> desktop = std::make_unique<NoDesktop>();
+  // Focus and foreground events and the objects behind them (MSAA).
+  std::unique_ptr<Accessibility> accessibility = std::make_unique<NoAccessibility>();
+  MsaaState msaa;
+  SensorState sensor;
   std::optional<Menu> menu;  // made by MENU CRIA, gone after MENU TERMINA
   uint32_t randomSeed = 0;
   TimeReference timeReference;

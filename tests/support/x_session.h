@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -34,6 +36,11 @@ class XSession {
     for (auto pid = children_.rbegin(); pid != children_.rend(); ++pid) stop(*pid);
     if (display_) XCloseDisplay(display_);
     if (server_ > 0) stop(server_);
+    if (!busFolder_.empty()) std::filesystem::remove_all(busFolder_);
+    if (hadBus_)
+      setenv("DBUS_SESSION_BUS_ADDRESS", oldBus_.c_str(), 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (hadDisplay_)
       setenv("DISPLAY", oldDisplay_.c_str(), 1);
     else
@@ -120,6 +127,28 @@ class XSession {
     }
     if (data) XFree(data);
     return names;
+  }
+
+  // A private session bus (the accessibility bus starts from it when first
+  // asked for); DBUS_SESSION_BUS_ADDRESS points at it while the session lives.
+  bool startSessionBus() {
+    if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+      hadBus_ = true;
+      oldBus_ = old;
+    }
+    char folder[] = "/tmp/tamiral-bus-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    busFolder_ = folder;
+    std::string addressFile = busFolder_ + "/address";
+    pid_t bus = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, addressFile);
+    std::string address;
+    bool started = bus > 0 && waitFor([&] {
+      std::ifstream in(addressFile);
+      return static_cast<bool>(std::getline(in, address)) && !address.empty();
+    });
+    if (!started) return false;
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    return true;
   }
 
  private:
@@ -210,6 +239,8 @@ class XSession {
   std::string name_;
   std::vector<pid_t> children_;
   bool hadDisplay_ = false;
+  bool hadBus_ = false;
+  std::string oldBus_, busFolder_;
   std::string oldDisplay_;
 };
 
