@@ -137,6 +137,7 @@ TEST_F(DesktopTest, ClickOnAButtonAndDoubleClickAtAScreenPoint) {
   std::string printed = folder.path() + "/printed.txt";
   pid_t pid = message("Beta Msg", printed);
   Window window = clientWindow("Beta Msg");
+  ASSERT_TRUE(becomesActive("Beta Msg"));  // mapped and laid out
   // The button is the message window's last child window at the bottom.
   Window rootReturn, parent, *children = nullptr;
   unsigned int count = 0;
