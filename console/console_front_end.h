@@ -19,6 +19,10 @@ class ConsoleFrontEnd {
   // Cells, picture or magnifier strip changed: draw what the model's change
   // record names, then handle pending input.
   virtual void flush() = 0;
+  // Another program uses the terminal meanwhile; takeBack draws everything
+  // again. Nothing for front ends that are no terminal.
+  virtual void lendTerminal() {}
+  virtual void takeTerminalBack() {}
 };
 
 }  // namespace tamiral

@@ -168,4 +168,6 @@ void ModelConsole::programEnded(bool normally) {
   events_.close();
 }
 
+void ModelConsole::takeTerminalBack() { screen_.takeTerminalBack(); }
+
 }  // namespace tamiral

@@ -35,6 +35,9 @@ class ModelConsole : public VoicedConsole {
 
   void consoleInit() override { screen_.ensureCreated(); }
   void setWindowTitle(std::string_view title) override { model_.setWindowTitle(title); }
+  std::string windowTitle() override { return model_.title(); }
+  void lendTerminal() override { screen_.lendTerminal(); }
+  void takeTerminalBack() override;
   // A terminal cannot be raised or restored from here.
   void restoreWindow() override {}
   void processMessages() override;

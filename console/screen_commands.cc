@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "automation/program_commands.h"
 #include "commands/text_files.h"
 #include "console/key_text.h"
 #include "console/talking_console.h"
@@ -149,7 +150,11 @@ bool cmdLe(Runtime& rt, std::string_view args) {
   if (takeKeyword(rest, "EDITA")) {
     form = LineForm::kEditOffered;
   } else if (startsWithKeyword(rest, "CONSOLE ")) {
-    return notAvailableYet(rt, rest);
+    rest.remove_prefix(std::string_view("CONSOLE ").size());
+    std::optional<VarSlot> target = takeVariable(rt.vars, rest);
+    if (!target) return false;
+    rt.vars.set(*target, readPipedOutput(rt));
+    return true;
   } else if (takeKeyword(rest, "MUDO")) {
     form = LineForm::kMute;
   } else if (takeKeyword(rest, "SENHA")) {

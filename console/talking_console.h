@@ -31,6 +31,12 @@ class TalkingConsole {
   virtual void hideWindow() {}
   // The waits below run the console's event loop, so every source of the
   // runtime is served while the program waits.
+  // The title set last.
+  virtual std::string windowTitle() { return {}; }
+  // A program started to work in takes the terminal until takeTerminalBack,
+  // which draws the console again; nothing for a console that is no terminal.
+  virtual void lendTerminal() {}
+  virtual void takeTerminalBack() {}
   virtual void processMessages() = 0;
   virtual void processAllMessages() = 0;
   virtual void delayMs(int milliseconds) = 0;
@@ -116,6 +122,8 @@ class TalkingConsole {
   virtual void playItem(std::string_view name) = 0;
   virtual void playClick() = 0;
   virtual void playBeep() = 0;
+  // A sine of that frequency for that long; returns when it has played.
+  virtual void playToneWait(int, int) {}
   virtual uint8_t readKeyAndEcho() = 0;
   // Said with the letters folder's recorded words.
   virtual void speakTime(int hours, int minutes) = 0;

@@ -34,6 +34,21 @@ void TerminalFrontEnd::flush() {
   if (!bytes.empty()) terminal_.write(bytes);
 }
 
+void TerminalFrontEnd::lendTerminal() {
+  if (live()) terminal_.giveBack();
+}
+
+// The other program may have left anything on the screen: reset what we
+// believe it shows, so the next flush draws every cell.
+void TerminalFrontEnd::takeTerminalBack() {
+  if (!live()) return;
+  screen_.reset(terminalTraits(terminal_.environment(), terminal_.size()));
+  terminal_.takeOver(terminalEnterBytes(), terminalLeaveBytes());
+  if (!title_.empty()) terminal_.write(terminalTitleBytes(title_));
+  if (model_) model_->repaintConsole();
+  flush();
+}
+
 void TerminalFrontEnd::setReading(bool reading) {
   screen_.setCaretShown(reading);
   flush();

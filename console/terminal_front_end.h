@@ -25,6 +25,8 @@ class TerminalFrontEnd : public ConsoleFrontEnd, public ConsoleEvents {
   void titleChanged(std::string_view title) override;
   void clipboardChanged(std::string_view text) override;
   void flush() override;
+  void lendTerminal() override;
+  void takeTerminalBack() override;
 
   // ConsoleEvents. Waiting sleeps in the terminal's poll; a lone Esc becomes
   // the Esc key once the decoder's time-out has passed.

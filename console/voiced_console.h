@@ -14,6 +14,7 @@
 #include "speech/recorded_numbers.h"
 #include "speech/settings.h"
 #include "speech/speech.h"
+#include "speech/tone.h"
 
 namespace tamiral {
 
@@ -50,6 +51,9 @@ class VoicedConsole : public TalkingConsole {
   void playItem(std::string_view name) override { speech_.playItem(name); }
   void playClick() override { speech_.playClick(); }
   void playBeep() override { speech_.playBeep(); }
+  void playToneWait(int frequencyHz, int milliseconds) override {
+    speech_.playWaveImageWait(toneWaveImage(frequencyHz, milliseconds));
+  }
   // The key is read, speech cut, and the key said.
   uint8_t readKeyAndEcho() override {
     uint8_t key = readKey();

@@ -7,6 +7,7 @@
 #include "automation/keyboard_commands.h"
 #include "automation/msaa_commands.h"
 #include "automation/pointer_commands.h"
+#include "automation/program_commands.h"
 #include "automation/sensor_commands.h"
 #include "automation/window_commands.h"
 #include "commands/arithmetic.h"
@@ -125,13 +126,13 @@ const CommandEntry kCommands[] = {
     {"HTTP", cmdHttp},
     {"TRAZDAREDE", cmdTrazDaRede},
     // Programs and processes.
-    {"EXECUTA", kLater},
-    {"EXISTEPROG", kLater},
-    {"CMD", kLater},
-    {"ESPERA", kLater},
-    {"ENVIACMD", kLater},
-    {"ALARME", kLater},
-    {"HANDLE", kLater},
+    {"EXECUTA", cmdExecuta},
+    {"EXISTEPROG", cmdExisteprog},
+    {"CMD", cmdCmd},
+    {"ESPERA", cmdEspera},
+    {"ENVIACMD", cmdEnviacmd},
+    {"ALARME", cmdAlarme},
+    {"HANDLE", cmdHandle},
     // Keyboard and mouse automation.
     {"DIGITA", cmdDigita},
     {"ACIONA", cmdAciona},

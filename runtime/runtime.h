@@ -64,6 +64,10 @@ struct Runtime {
   // Every child the runtime starts; shared with the line editor, which opens
   // programs too.
   std::shared_ptr<ProcessLauncher> processes;
+  // Our ends of the pipes of the last program started with "&&&"; the pipes
+  // of the ones before stay open, unread, so those programs go on.
+  ChildPipes pipedChild;
+  std::vector<ChildPipes> retiredPipes;
   ProgramStore program;
   RunState run;
   VariableStore vars;
