@@ -34,7 +34,7 @@ TEST(SplitCommandWordsTest, QuotesGroupBlanks) {
 // A resolver over a made-up machine: script paths lose their backslashes
 // under /drive, and only the listed programs are executable.
 ProgramResolver fakeResolver() {
-  static const std::set<std::string> programs = {"/usr/bin/wget", "/drive/bin/youtube-dl", "/usr/bin/sh"};
+  static const std::set<std::string> programs = {"/usr/bin/wget", "bin/wget", "/drive/bin/youtube-dl"};
   return {[](std::string_view path) {
             std::string mapped(path);
             std::replace(mapped.begin(), mapped.end(), '\\', '/');
@@ -58,7 +58,7 @@ TEST(PlanLaunchTest, WindowsLinesBecomeLinuxOnes) {
   } cases[] = {
       // Parameters that are Windows paths go through the path layer.
       {"bin\\wget -b -o temp\\0.log -O temp\\pag.html \"http://h/x?q=a+b\"",
-       {"/usr/bin/wget", "-b", "-o", "temp/0.log", "-O", "temp/pag.html", "http://h/x?q=a+b"}},
+       {"bin/wget", "-b", "-o", "temp/0.log", "-O", "temp/pag.html", "http://h/x?q=a+b"}},
       // cmd /c goes to the shell, redirections and the .exe rule included.
       {"cmd /c bin\\youtube-dl.exe -e \"http://h/watch?v=1\" >temp\\lr 2>&1",
        {"/bin/sh", "-c", "/drive/bin/youtube-dl -e 'http://h/watch?v=1' >temp/lr 2>&1"}},

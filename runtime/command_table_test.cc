@@ -48,16 +48,12 @@ TEST_F(DispatchTest, WordsAreFoldedBeforeTheLookUp) {
     EXPECT_TRUE(exec(line));
   }
   // Accented words fold too: every spelling of LÊ reaches the LÊ row (its
-  // console form, not built yet, names the row it was reached through).
-  struct Case {
-    std::string_view line;
-    std::string_view word;
-  } cases[] = {{"lê console x"_cp, "LÊ"_cp}, {"Lê console x"_cp, "LÊ"_cp}, {"LÊ console x"_cp, "LÊ"_cp}, {"le console x", "LE"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+  // console form reads what the piped program wrote: nothing here).
+  for (std::string_view line : {"lê console x"_cp, "Lê console x"_cp, "LÊ console x"_cp, std::string_view("le console x")}) {
+    SCOPED_TRACE(line);
     console.written.clear();
-    EXPECT_FALSE(exec(c.line));
-    EXPECT_EQ(console.written, std::string("Comando ainda não disponível: "_cp) + std::string(c.word) + "\n");
+    EXPECT_TRUE(exec(line));
+    EXPECT_EQ(console.written, "");
   }
 }
 

@@ -17,8 +17,10 @@ bool isExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// A bare name in our own folder gets "./", so starting it never searches PATH.
 std::string joined(std::string_view folder, std::string_view name) {
-  if (folder.empty() || name.starts_with('/')) return std::string(name);
+  if (name.starts_with('/')) return std::string(name);
+  if (folder.empty()) return name.find('/') == std::string_view::npos ? "./" + std::string(name) : std::string(name);
   std::string path(folder);
   if (!path.ends_with('/')) path += '/';
   return path + std::string(name);
