@@ -65,8 +65,8 @@ TEST_F(DispatchTest, AnUnknownWordIsReportedAndFails) {
 }
 
 TEST_F(DispatchTest, WordsNotBuiltYetSaySoAndFail) {
-  EXPECT_FALSE(exec("alarme \"oi\""));
-  EXPECT_EQ(console.spoken, (std::vector<std::string>{std::string("Comando ainda não disponível: ALARME"_cp)}));
+  EXPECT_FALSE(exec("imagem \"oi\""));
+  EXPECT_EQ(console.spoken, (std::vector<std::string>{std::string("Comando ainda não disponível: IMAGEM"_cp)}));
 }
 
 TEST_F(DispatchTest, TraceEchoesEachCommandBeforeRunningIt) {
