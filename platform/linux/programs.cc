@@ -1,5 +1,7 @@
 #include "platform/programs.h"
 
+#include "platform/processes.h"
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -12,40 +14,16 @@ namespace tamiral {
 
 namespace {
 
-bool isExecutableFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// A bare name in our own folder gets "./", so starting it never searches PATH.
-std::string joined(std::string_view folder, std::string_view name) {
-  if (name.starts_with('/')) return std::string(name);
-  if (folder.empty()) return name.find('/') == std::string_view::npos ? "./" + std::string(name) : std::string(name);
-  std::string path(folder);
-  if (!path.ends_with('/')) path += '/';
-  return path + std::string(name);
-}
-
-std::optional<std::string> executableIn(std::string_view folder, std::string_view name) {
-  std::string path = joined(folder, name);
-  if (isExecutableFile(path)) return path;
-  return std::nullopt;
-}
-
+// A bare name is looked for in the working folder before PATH.
 std::optional<std::string> findOneName(std::string_view program, std::string_view folder) {
-  if (program.find('/') != std::string_view::npos) return executableIn(folder, program);
-  if (auto here = executableIn(folder, program)) return here;
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (!rest.empty()) {
-    size_t colon = rest.find(':');
-    std::string_view entry = rest.substr(0, colon);
-    if (!entry.empty())
-      if (auto found = executableIn(entry, program)) return found;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
+  std::string name(program);
+  if (name.find('/') == std::string::npos) {
+    std::string here = findExecutable("./" + name, std::string(folder));
+    if (!here.empty()) return here;
   }
-  return std::nullopt;
+  std::string found = findExecutable(name, std::string(folder));
+  if (found.empty()) return std::nullopt;
+  return found;
 }
 
 bool endsWithExe(std::string_view name) {
