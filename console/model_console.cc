@@ -125,7 +125,9 @@ uint8_t ModelConsole::readKey() {
   if (!keyPressed() && !done_) {
     events_.setReading(true);
     while (model_.keys().empty() && !done_) {
-      bool sounding = speech().wave().queuedBlocks() > 0 || speech().backgroundSounding();
+      // Finished blocks are collected by the output's timer where it has one.
+      bool sounding = (speech().wave().queuedBlocks() > 0 && !speech().wave().completionTimed()) ||
+                      speech().backgroundSounding();
       pumpEvents(sounding ? kSoundStepMs : -1);
       if (sounding) speech().onMessages();
     }

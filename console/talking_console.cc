@@ -6,13 +6,13 @@
 
 namespace tamiral {
 
-EventLoop& TalkingConsole::eventLoop() {
+EventLoop& ConsoleWindow::eventLoop() {
   if (loop_) return *loop_;
   if (!ownLoop_) ownLoop_ = makeEventLoop();
   return *ownLoop_;
 }
 
-uint8_t TalkingConsole::editField(std::string& field, int, int, int, int maxLength) {
+uint8_t KeyInput::editField(std::string& field, int, int, int, int maxLength) {
   field = readConsoleLine(std::clamp(maxLength, 0, 2048) + 2);
   return 13;
 }

@@ -132,6 +132,23 @@ size_t dropPitchPeriods(uint8_t* samples, size_t length, uint16_t bits, uint32_t
 
 bool WavePlayback::keyPressed() { return host_.keyPressed(); }
 
+WavePlayback::~WavePlayback() {
+  if (completionTimer_ != 0) host_.eventLoop().remove(completionTimer_);
+}
+
+// A real-time output that knows its position is looked at when its oldest
+// block ends, not every few milliseconds. The timer is at least 2 ms away,
+// so a device a little behind its own estimate is not asked in a busy loop.
+void WavePlayback::armCompletionTimer() {
+  if (completionTimer_ != 0 || queued_ == 0 || !sink_->realTime()) return;
+  int untilEnd = sink_->millisecondsToNextBlockEnd();
+  if (untilEnd < 0) return;
+  completionTimer_ = host_.eventLoop().addTimer(std::max(untilEnd, 2), [this] {
+    completionTimer_ = 0;
+    collectFinishedBlocks();
+  });
+}
+
 int WavePlayback::configure(const WaveFormat& format) {
   if (open_ && format == format_) return 0;
   if (open_) {
@@ -163,12 +180,14 @@ bool WavePlayback::writeBlock(const uint8_t* data, size_t length) {
   if (byteMono && length > 0 && length != kBlockSize) block_[length - 1] = static_cast<char>(128);
   if (!sink_->write(reinterpret_cast<const uint8_t*>(block_.data()), block_.size())) return false;
   ++queued_;
+  armCompletionTimer();
   return true;
 }
 
 void WavePlayback::collectFinishedBlocks() {
   int finished = sink_->takeFinishedBlocks();
   queued_ = std::max(0, queued_ - finished);
+  armCompletionTimer();
 }
 
 bool WavePlayback::busy() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/event_loop.h"
 #include "platform/file_system.h"
 #include "platform/wave_sink.h"
 
@@ -38,6 +39,9 @@ class WavePlayback {
 
   WavePlayback(TalkingConsole& host, FileSystem& fs, std::unique_ptr<WaveSink> sink)
       : host_(host), fs_(fs), sink_(std::move(sink)) {}
+  ~WavePlayback();
+  WavePlayback(const WavePlayback&) = delete;
+  WavePlayback& operator=(const WavePlayback&) = delete;
 
   // 0, or the output's error code. The output stays open while the format
   // does not change; a new format waits for the queue to empty first.
@@ -69,6 +73,10 @@ class WavePlayback {
   // Why the output stopped for good; empty while it works.
   std::string outputFailure() const { return sink_->failure(); }
   int queuedBlocks() const { return queued_; }
+  // True while a timer on the console's event loop, set from the output's own
+  // progress, collects the next finished block: waiters need not wake to
+  // look for it.
+  bool completionTimed() const { return completionTimer_ != 0; }
 
   bool noWait = false;
   bool rapidPlayback = false;
@@ -76,6 +84,7 @@ class WavePlayback {
 
  private:
   bool keyPressed();
+  void armCompletionTimer();
 
   TalkingConsole& host_;
   FileSystem& fs_;
@@ -84,6 +93,7 @@ class WavePlayback {
   WaveFormat format_;
   int queued_ = 0;
   std::string block_;
+  EventLoop::SourceId completionTimer_ = 0;
 };
 
 }  // namespace tamiral
