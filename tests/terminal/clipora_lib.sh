@@ -46,10 +46,10 @@ write_config() {
     if [ "$key" = toc ]; then
       local k=${setting#toc=}
       k=${k%%,*}
-      awk -v k="toc=$k," -v line="$setting" 'index($0, k) == 1 { print line; next } { print }' \
+      K="toc=$k," LINE=$setting awk 'index($0, ENVIRON["K"]) == 1 { print ENVIRON["LINE"]; next } { print }' \
         "$work/cfg.utf8" > "$work/cfg.tmp"
     else
-      awk -v k="$key=" -v line="$setting" 'index($0, k) == 1 { print line; next } { print }' \
+      K="$key=" LINE=$setting awk 'index($0, ENVIRON["K"]) == 1 { print ENVIRON["LINE"]; next } { print }' \
         "$work/cfg.utf8" > "$work/cfg.tmp"
     fi
     mv "$work/cfg.tmp" "$work/cfg.utf8"
