@@ -8,6 +8,12 @@ build_roteiro() {
   cmake --build build-bench --target roteiro letters_data difones_data > /dev/null
 }
 
+# A settings folder for the runs in DIR: no speech log, no sound device.
+quiet_config() {
+  mkdir -p "$1/Tamiral"
+  printf '[TRADUTOR]\r\nSAIDADEAUDIO=nenhuma\r\n' > "$1/Tamiral/Tamiral.ini"
+}
+
 # The absolute path of the script file of CASE in LANGUAGE's extension,
 # generating it (or its data) first when made at benchmark time. WORK is a
 # scratch folder, and the working folder the programs run in.

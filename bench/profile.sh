@@ -18,7 +18,7 @@ esac
 build_roteiro
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/config"  # empty: no speech log
+quiet_config "$work/config"
 file=$(case_file "$name" rot "$work")
 root=$PWD
 roteiro=build-bench/roteiro

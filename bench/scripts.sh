@@ -22,7 +22,7 @@ root=$PWD
 roteiro=$root/build-bench/roteiro
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/config"  # empty: no Tamiral.ini, so no speech log is written
+quiet_config "$work/config"
 
 # Case list; a case marked pending has no programs yet and is only announced.
 cases=(

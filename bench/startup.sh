@@ -8,6 +8,9 @@ runs=${2:-51}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 : > "$work/vazio.rot"
+# No speech log, no sound device: start-up alone.
+mkdir -p "$work/Tamiral"
+printf '[TRADUTOR]\r\nSAIDADEAUDIO=nenhuma\r\n' > "$work/Tamiral/Tamiral.ini"
 times=()
 for _ in $(seq "$runs"); do
   start=$(date +%s%N)

@@ -21,10 +21,10 @@ void resetEngine(Runtime& rt) {
 bool startEngine(Runtime& rt, std::string_view programName) {
   rt.programName = std::string(programName);
   std::string soundFolder = rt.console.readSetting("CENARO", "DIRCENARO");
-  if (!rt.console.speechInit(0, soundFolder)) return false;
+  // Cleared first, so what speech's start writes (no sound device) stays.
   rt.console.clearScreen();
   rt.console.setWindowTitle(programName);
-  return true;
+  return rt.console.speechInit(0, soundFolder);
 }
 
 bool addScriptLine(Runtime& rt, std::string text, int n) { return rt.program.addLine(n, std::move(text)); }

@@ -8,17 +8,9 @@
 
 namespace tamiral {
 
-namespace {
-
-bool audible(const std::string& audioOutput) {
-  return !startsWithKeyword(audioOutput, "ARQUIVO:") && !equalsKeyword(audioOutput, "NENHUMA");
-}
-
-}  // namespace
-
 MediaOptions mediaOptionsFor(const std::string& audioOutput) {
   MediaOptions options;
-  if (audible(audioOutput)) {
+  if (namesSoundDevice(audioOutput)) {
     options.audioDevice = audioOutput;
   } else {
     options.audioDevice = "null";
@@ -31,7 +23,7 @@ void attachSoundDevices(Runtime& rt, Speech& speech, const Settings& settings, F
   std::string audioOutput = settings.read("TRADUTOR", "SAIDADEAUDIO");
   rt.media = std::make_unique<MediaInterpreter>(fs, makeMpvPlayers(mediaOptionsFor(audioOutput), rt.loop, rt.processes));
   std::vector<FirstMidiOutput::Maker> outputs;
-  if (audible(audioOutput)) outputs.emplace_back(makeSequencerMidiOutput);
+  if (namesSoundDevice(audioOutput)) outputs.emplace_back(makeSequencerMidiOutput);
   outputs.emplace_back([&speech, &fs, synthOutput = midiWaveSetting(audioOutput)] {
     return std::make_unique<SynthMidiOutput>(
         speech, [] { return loadSoftSynth(SynthMidiOutput::kSampleRate, soundFontCandidates()); },

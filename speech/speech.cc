@@ -1,6 +1,7 @@
 #include "speech/speech.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 
 #include "console/talking_console.h"
@@ -37,6 +38,19 @@ size_t runLength(std::string_view text, Predicate belongs) {
   return n;
 }
 
+// Why a sound device did not open, from the error number its open gave.
+std::string openFailureReason(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return std::string("não encontrado"_cp);
+    case EBUSY: return "ocupado";
+    case EACCES:
+    case EPERM: return std::string("sem permissão"_cp);
+    default: return "erro " + std::to_string(error);
+  }
+}
+
 }  // namespace
 
 Speech::Speech(TalkingConsole& host, FileSystem& fs, Settings& settings)
@@ -67,7 +81,9 @@ int Speech::init(int speed, std::string_view programSoundFolder) {
   programSoundFolder_ = withFinalBackslash(programSoundFolder);
   lettersFolder_ = tamiral::lettersFolder(settings_);
   log_.open(settings_.read("TRADUTOR", "REGISTRODAFALA"));
-  wave_ = std::make_unique<WavePlayback>(host_, fs_, makeWaveSink(settings_.read("TRADUTOR", "SAIDADEAUDIO"), fs_));
+  std::string audioOutput = settings_.read("TRADUTOR", "SAIDADEAUDIO");
+  wave_ = std::make_unique<WavePlayback>(host_, fs_, makeWaveSink(audioOutput, fs_));
+  if (namesSoundDevice(audioOutput)) reportUnopenedDevice(audioOutput.empty() ? "default" : audioOutput);
   applySpeedProfile(loadSpeedProfile(settings_, speed_));
   // A failed open leaves speech with the built-in voice, unreported.
   voiceServer_ = openVoiceServer(readVoiceServerRequestAtStartUp(settings_), voiceServers_);
@@ -347,6 +363,19 @@ void Speech::reportLostOutput() {
   // Converted at run time: clang 14 crashes on this literal as a compile-time one.
   std::string line = utf8ToCp1252("Sem saída de som: o dispositivo parou (") + failure +
                      utf8ToCp1252("); SAIDADEAUDIO em [TRADUTOR] escolhe a saída");
+  host_.writeLine(line);
+  log_.append(line);
+}
+
+// Otherwise a machine without a working sound device runs in silence with no
+// word of why. The device is opened in the format recorded items use, so
+// the first of them finds it open.
+void Speech::reportUnopenedDevice(const std::string& device) {
+  int error = wave_->configure(WaveFormat{});
+  if (error == 0) return;
+  lostOutputReported_ = true;
+  std::string line = std::string("Sem saída de som: o dispositivo \""_cp) + device + std::string("\" não abre ("_cp) +
+                     openFailureReason(error) + std::string("); SAIDADEAUDIO em [TRADUTOR] escolhe a saída"_cp);
   host_.writeLine(line);
   log_.append(line);
 }

@@ -117,6 +117,7 @@ class Speech : public BackgroundSounds {
   void speakOtherCharacter(std::string_view text, char& last, int& repeats);
   void speakPunctuation(std::string_view text);
   void reportLostOutput();
+  void reportUnopenedDevice(const std::string& device);
 
   TalkingConsole& host_;
   FileSystem& fs_;

@@ -160,6 +160,10 @@ std::unique_ptr<WaveSink> makeCaptureSink(FileSystem& fs, std::string path) {
 
 std::unique_ptr<WaveSink> makeSilentSink() { return std::make_unique<SilentSink>(); }
 
+bool namesSoundDevice(const std::string& setting) {
+  return !startsWithKeyword(setting, "ARQUIVO:") && !equalsKeyword(setting, "NENHUMA");
+}
+
 std::unique_ptr<WaveSink> makeWaveSink(const std::string& setting, FileSystem& fs) {
   if (startsWithKeyword(setting, "ARQUIVO:")) return makeCaptureSink(fs, setting.substr(8));
   if (equalsKeyword(setting, "NENHUMA")) return makeSilentSink();

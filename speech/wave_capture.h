@@ -20,5 +20,7 @@ std::unique_ptr<WaveSink> makeSilentSink();
 // device; "arquivo:<path>" → a capture; "nenhuma" → nothing; anything else
 // → the sound device of that name.
 std::unique_ptr<WaveSink> makeWaveSink(const std::string& setting, FileSystem& fs);
+// True when the setting names a sound device (not a capture, not "nenhuma").
+bool namesSoundDevice(const std::string& setting);
 
 }  // namespace tamiral

@@ -25,6 +25,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/config/Tamiral"
 printf '[TRADUTOR]\r\nREGISTRODAFALA=%s\r\n' "$work/speech.log" > "$work/config/Tamiral/Tamiral.ini"
+# No sound unless the test names an output: the same run on every machine.
+if ! grep -qi '^SAIDADEAUDIO=' "$base.ini" 2> /dev/null; then
+  printf 'SAIDADEAUDIO=nenhuma\r\n' >> "$work/config/Tamiral/Tamiral.ini"
+fi
 if [ -f "$base.ini" ]; then
   while IFS= read -r line || [ -n "$line" ]; do
     line=${line//@src\//$src/}
