@@ -18,7 +18,7 @@ struct Modifier {
 constexpr Modifier kModifiers[] = {{kShiftBit, kShift}, {kCtrlBit, kCtrl}, {kAltBit, kAlt}};
 
 void pause(Runtime& rt, int milliseconds) {
-  if (milliseconds > 0) rt.console.delayMs(milliseconds);
+  if (milliseconds > 0) rt.console.waitMs(milliseconds);
 }
 
 void keyStroke(Desktop& desktop, int virtualKey) {

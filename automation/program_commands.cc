@@ -68,7 +68,7 @@ bool runInForeground(Runtime& rt, const ChildRequest& request) {
   if (child) rt.processes->waitForExit(child->pid, -1);
   rt.console.takeTerminalBack();
   if (!child) return false;
-  rt.console.delayMs(returnPauseMs(rt));
+  rt.console.waitMs(returnPauseMs(rt));
   return true;
 }
 
@@ -97,7 +97,7 @@ bool writeAll(Runtime& rt, int fd, std::string_view bytes) {
     }
     if (put < 0) return false;
     if (waitedMs >= kPipeWriteLimitMs) return false;
-    rt.console.delayMs(10);
+    rt.console.waitMs(10);
     waitedMs += 10;
   }
   return true;
@@ -131,7 +131,7 @@ bool waitForTitle(Runtime& rt, int32_t seconds, std::string_view text) {
   std::string wanted = upperPt(text);
   for (int64_t round = 0; round < 2 * static_cast<int64_t>(seconds); ++round) {
     if (upperPt(foregroundTitle(rt)).find(wanted) != std::string::npos) return true;
-    rt.console.delayMs(kTitleRoundMs);
+    rt.console.waitMs(kTitleRoundMs);
   }
   return false;
 }
@@ -140,7 +140,7 @@ bool waitForTitle(Runtime& rt, int32_t seconds, std::string_view text) {
 void pauseMs(Runtime& rt, int64_t milliseconds) {
   while (milliseconds > 0) {
     int piece = static_cast<int>(std::min<int64_t>(milliseconds, 60000));
-    rt.console.delayMs(piece);
+    rt.console.waitMs(piece);
     milliseconds -= piece;
   }
 }
@@ -231,7 +231,7 @@ bool cmdEnviacmd(Runtime& rt, std::string_view args) {
   std::optional<std::string> value = takeValue(rt.vars, args);
   if (!value) return false;
   if (rt.pipedChild.input < 0) return true;
-  rt.console.delayMs(kPipedInputPauseMs);
+  rt.console.waitMs(kPipedInputPauseMs);
   // Linux's line end: the child reads lines as its own system writes them.
   writeAll(rt, rt.pipedChild.input, cp1252ToUtf8(*value) + "\n");
   return true;

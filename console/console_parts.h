@@ -41,6 +41,10 @@ class ConsoleWindow {
   virtual void processMessages() = 0;
   virtual void processAllMessages() = 0;
   virtual void delayMs(int milliseconds) = 0;
+  // A wait on the world outside (a program, another window): it sleeps for
+  // real even when the sound output keeps time on a clock of its own, which
+  // delayMs does not, so a script polling a program never spins.
+  virtual void waitMs(int milliseconds) { delayMs(milliseconds); }
   // The loop every wait of this console runs; the runtime's other sources
   // (connections, children, displays) join it. A console given no loop makes
   // one of its own when first asked.

@@ -72,9 +72,13 @@ void ModelConsole::processMessages() {
 
 // Outputs that are not real time (a capture file, no sound) finish blocks on
 // the clock that delays move, so their waits need no sleep at all.
-void ModelConsole::delayMs(int milliseconds) {
+void ModelConsole::delayMs(int milliseconds) { delay(milliseconds, speech().realTimeOutput()); }
+
+void ModelConsole::waitMs(int milliseconds) { delay(milliseconds, true); }
+
+void ModelConsole::delay(int milliseconds, bool sleepForReal) {
   milliseconds = std::clamp(milliseconds, 0, kLongestDelayMs);
-  int sleep = speech().realTimeOutput() ? milliseconds : 0;
+  int sleep = sleepForReal ? milliseconds : 0;
   int64_t end = events_.nowMs() + sleep;
   for (int64_t left = sleep; !done_; left = end - events_.nowMs()) {
     // Sound beside speech (MIDI) is fed in short steps through the sleep.

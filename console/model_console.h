@@ -46,6 +46,7 @@ class ModelConsole : public VoicedConsole {
   // handling input meanwhile, so a key typed during a pause waits in the
   // buffer.
   void delayMs(int milliseconds) override;
+  void waitMs(int milliseconds) override;
 
   void writeText(std::string_view text) override;
   void writeLine(std::string_view text) override;
@@ -102,6 +103,8 @@ class ModelConsole : public VoicedConsole {
   LineEditor& editor() { return editor_; }
 
  private:
+  // Sleeps only when asked to; the sound output's clock moves either way.
+  void delay(int milliseconds, bool sleepForReal);
   void handle(const EventWait& wait);
   void pumpEvents(int timeoutMs);
   void followCursorRow();

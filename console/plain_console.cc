@@ -36,9 +36,13 @@ void PlainConsole::processMessages() {
 
 // Sleeps in the input wait, so a key ends the delay's sleep at once (and is
 // queued); outputs that are not real time need no sleep at all.
-void PlainConsole::delayMs(int milliseconds) {
+void PlainConsole::delayMs(int milliseconds) { delay(milliseconds, speech().realTimeOutput()); }
+
+void PlainConsole::waitMs(int milliseconds) { delay(milliseconds, true); }
+
+void PlainConsole::delay(int milliseconds, bool sleepForReal) {
   unsigned char byte = 0;
-  int sleep = speech().realTimeOutput() ? milliseconds : 0;
+  int sleep = sleepForReal ? milliseconds : 0;
   bool keyed = false;
   // Sound beside speech (MIDI) is fed in short steps through the sleep.
   for (; !keyed && sleep > kSoundStepMs && speech().backgroundSounding(); sleep -= kSoundStepMs) {

@@ -33,6 +33,7 @@ class PlainConsole : public VoicedConsole {
   void processMessages() override;
   void processAllMessages() override { processMessages(); }
   void delayMs(int milliseconds) override;
+  void waitMs(int milliseconds) override;
 
   void writeText(std::string_view text) override;
   void writeLine(std::string_view text) override;
@@ -56,6 +57,8 @@ class PlainConsole : public VoicedConsole {
   void runEnding() override { runEnding_ = true; }
 
  private:
+  // Sleeps only when asked to; the sound output's clock moves either way.
+  void delay(int milliseconds, bool sleepForReal);
   uint8_t enterAfterInputEnded();
   // Moves whatever standard input holds into the key queue, waiting up to
   // timeoutMs for the first byte.
