@@ -41,7 +41,10 @@ press_and_hear "Você escreveu: bom dia" b o m Space d i a Enter
 press_and_hear "Ouvir a hora" Down
 press_and_hear "Agora são" Enter
 press_and_hear "Tocar um som" Down
-press_and_hear "sol" Enter
+press_and_hear "E o bipe do ambiente:" Enter
+# The beep throws away keys typed before it: the next key waits for the menu.
+from=$(lines)
+poll "the menu back after the sound" heard "$from" "Tocar um som"
 press_and_hear "Ver as cores da tela" Down
 press_and_hear "Cor 15: branco" Enter
 press_and_hear "Ver as cores da tela" x

@@ -51,7 +51,13 @@ poll "typed" heard_last "_65" "_110" "_97"
 poll "the editor's cursor after the name" cursor_at "9,1"
 
 tmuxc send-keys C-S-F9
-tmuxc send-keys C-k
+# Review begins with a beep, which throws away keys already typed; Ctrl+K
+# says the same on every press, so it is pressed until review answers.
+for ((try = 0; try < 50; try++)); do
+  tmuxc send-keys C-k
+  sleep 0.2
+  heard_last "2 10" && break
+done
 poll "review starts at the cursor" heard_last "2 10"
 tmuxc send-keys -l "tl"
 poll "the row is read" heard_last "Nome" ":" "Ana"
