@@ -163,5 +163,22 @@ TEST_F(LayeredDriveTest, AMissingExeIsTheNameWithoutIt) {
   EXPECT_FALSE(fs->isFile("c:\\ondrel\\clipora-light\\bin\\outra.exe"));
 }
 
+// A folder the user's layer has too lists the user's entries; an exact name
+// only a lower layer has (or the "x" of an "x.exe") is still found by name.
+TEST_F(LayeredDriveTest, AnExactNameIsFoundInALowerLayer) {
+  folder.write(".local/share/tamiral/drive_c/ondrel/clipora-light/bin/ferramenta", "x");
+  folder.write(".local/share/tamiral/drive_c/ondrel/clipora-light/som/meu.wav", "x");
+  auto names = [this](const std::string& pattern) {
+    std::vector<std::string> found;
+    for (const DirectoryEntry& entry : fs->list(pattern).value_or(std::vector<DirectoryEntry>{})) found.push_back(entry.name);
+    return found;
+  };
+  EXPECT_EQ(names("c:\\ondrel\\clipora-light\\som\\cpinic.wav"), std::vector<std::string>{"cpinic.wav"});
+  EXPECT_EQ(names("c:\\ondrel\\clipora-light\\bin\\ferramenta.exe"), std::vector<std::string>{"ferramenta.exe"});
+  EXPECT_TRUE(names("c:\\ondrel\\clipora-light\\bin\\outra.exe").empty());
+  EXPECT_TRUE(names("c:\\ondrel\\clipora-light\\bin\\nada*").empty());
+  EXPECT_EQ(names("c:\\ondrel\\clipora-light\\som\\*.wav"), std::vector<std::string>{"meu.wav"});
+}
+
 }  // namespace
 }  // namespace tamiral

@@ -238,6 +238,19 @@ class LinuxFileSystem : public FileSystem {
       entries.push_back(std::move(found));
     }
     ::closedir(dir);
+    // An exact name the listed layer lacks may be in a lower one (or be the
+    // "x.exe" of an "x"): found as every other command finds it.
+    if (entries.empty() && namePattern.find_first_of("*?") == std::string_view::npos && !namePattern.empty()) {
+      std::string exact = nativePath(pattern);
+      struct stat info {};
+      if (::stat(exact.c_str(), &info) == 0) {
+        DirectoryEntry found;
+        found.name = std::string(namePattern);
+        found.isFolder = S_ISDIR(info.st_mode);
+        found.isHidden = namePattern.front() == '.';
+        entries.push_back(std::move(found));
+      }
+    }
     std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
       auto rank = [](const DirectoryEntry& e) { return e.name == "." ? 0 : e.name == ".." ? 1 : 2; };
       if (rank(a) != rank(b)) return rank(a) < rank(b);

@@ -39,6 +39,8 @@ write_config() {
     sed 's/^renclip=1$/renclip=0/' "$source_dir/data/clipora/config_padrao.cfg"
     echo "#servidor"
     echo "servidor="
+    echo "encurtador="
+    echo "repositorio_ytdl="
   } > "$work/cfg.utf8"
   for setting in "$@"; do
     local key=${setting%%=*}
