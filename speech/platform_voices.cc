@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "console/talking_console.h"
+#include "speech/marila_voice_server.h"
+#include "speech/settings.h"
 #include "speech/speech.h"
 #include "speech/wave_playback.h"
 #include "text/cp1252.h"
@@ -250,8 +252,13 @@ void ServiceVoiceServer::close() {
 
 std::unique_ptr<VoiceServer> createPlatformVoiceServer(VoiceServerKind kind, Speech& speech, TalkingConsole& console) {
   switch (kind) {
-    case VoiceServerKind::PortugueseTts:
-      return createVoiceServer(kind);
+    case VoiceServerKind::PortugueseTts: {
+      Settings& settings = speech.settings();
+      FileSystem& fs = speech.fileSystem();
+      return std::make_unique<MarilaVoiceServer>(speech, console, settings, fs, [&settings, &fs] {
+        return bindPhonemeLibrary(phonemeLibraryCandidates(settings, fs));
+      });
+    }
     case VoiceServerKind::Sapi4:
       return std::make_unique<ServiceVoiceServer>([&console] { return connectSpeechService("", console.eventLoop()); });
     case VoiceServerKind::Sapi5:

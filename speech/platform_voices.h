@@ -119,7 +119,7 @@ class ServiceVoiceServer : public VoiceServer {
 };
 
 // The server for a kind: the platform's voices, or (type 3) the Portuguese
-// engine's stand-in.
+// engine with the phoneme library.
 std::unique_ptr<VoiceServer> createPlatformVoiceServer(VoiceServerKind kind, Speech& speech, TalkingConsole& console);
 
 }  // namespace tamiral

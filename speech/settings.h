@@ -25,6 +25,9 @@ class Settings {
   // and the "@" forms substituted.
   std::string read(std::string_view section, std::string_view key) const;
 
+  // Where the running program file is (for libraries kept beside it).
+  const std::string& programFolder() const { return env_.programFolder; }
+
   void setLegacyFallback(bool on) { legacyFallback_ = on; }
   bool legacyFallback() const { return legacyFallback_; }
 

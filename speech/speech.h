@@ -87,6 +87,7 @@ class Speech : public BackgroundSounds {
   void logSpoken(std::string_view text);
   DiphoneSynth& diphone() { return diphone_; }
   FileSystem& fileSystem() { return fs_; }
+  Settings& settings() { return settings_; }
 
  private:
   // Where the built-in voice's pieces play.
