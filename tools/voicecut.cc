@@ -413,9 +413,19 @@ int main(int argc, char** argv) {
   int missing = 0;
   for (const Phoneme& p1 : kPhonemes) {
     for (const Phoneme& p2 : kPhonemes) {
-      if (p1.kind == Kind::Pause && p2.kind == Kind::Pause) continue;
       Diphone diphone;
       std::vector<int16_t> samples;
+      // Two pauses in a row are silence; without the pair the prosody would
+      // put a glide between them.
+      if (p1.kind == Kind::Pause && p2.kind == Kind::Pause) {
+        diphone = {p1.name, p2.name, 0, 0, static_cast<uint32_t>(kPauseSamples), {}};
+        samples.assign(2 * kPauseSamples, 0);
+        for (double at = kPeriod / 2; at < 2 * kPauseSamples; at += kPeriod)
+          diphone.marks.push_back(static_cast<uint16_t>(std::lround(at)));
+        database.add(std::move(diphone), samples);
+        dfn += "_ _\r\n";
+        continue;
+      }
       std::string first, second;
       bool ok = cutPair(makeCarrier(p1, p2, 0), resample, diphone, samples, first) ||
                 cutPair(makeCarrier(p1, p2, 1), resample, diphone, samples, second) ||

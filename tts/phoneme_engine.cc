@@ -12,7 +12,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kWindowSteps = 1024;
 // Periods of each half of a phoneme that are cross-faded with the other.
 constexpr double kCrossFadePeriods = 2;
-// Phonemes that may wait for a pitch point before the last pitch is held.
+// Phonemes written without a pitch point after which the last pitch is
+// held rather than waiting for the next point.
 constexpr size_t kLongestWait = 32;
 const std::string kPause = "_";
 
@@ -125,6 +126,7 @@ void PhonemeEngine::addPhone(std::string name, double ms, const std::vector<std:
   }
   end_ += length;
   ++waiting_;
+  if (!points.empty()) waiting_ = 0;
 }
 
 // A phoneme's halves are known once the phonemes on both sides are.
@@ -135,10 +137,11 @@ void PhonemeEngine::planReady() {
   }
 }
 
+// A pair the voice lacks, or one with an unknown phoneme (said as
+// silence): each known phoneme comes from or goes to a pause.
 const Diphone* PhonemeEngine::diphoneFor(const Phone& first, const Phone& second, bool entering) const {
-  if (!first.known || !second.known) return nullptr;
-  if (const Diphone* d = voice_.find(first.name, second.name)) return d;
-  // A pair the voice lacks: each phoneme goes to or comes from silence.
+  if (first.known && second.known)
+    if (const Diphone* d = voice_.find(first.name, second.name)) return d;
   return entering ? voice_.find(kPause, second.name) : voice_.find(first.name, kPause);
 }
 
@@ -229,7 +232,6 @@ void PhonemeEngine::render(bool final) {
     }
     if (recordJoins && half.entersPhoneme && half.end > half.start) joins.push_back(static_cast<size_t>(half.end));
     ++nextHalf_;
-    waiting_ = 0;
     release(nextMark_ - sourcePeriod_ - 2);
   }
   // The half before the next one stays for its cross-fade.

@@ -103,7 +103,7 @@ class PhonemeEngine {
   double accStart_ = 0;         // output sample of acc_[0]
   std::vector<double> acc_;
   std::deque<int16_t> out_;
-  size_t waiting_ = 0;          // phonemes written since output last moved
+  size_t waiting_ = 0;          // phonemes written since the last pitch point
 };
 
 }  // namespace tamiral

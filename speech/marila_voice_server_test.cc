@@ -1,0 +1,243 @@
+#include "speech/marila_voice_server.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/capture_speech.h"
+
+namespace tamiral {
+namespace {
+
+// Records every call; each phoneme line written makes `samplesPerLine`
+// samples of 1000, readable at once, and the flush makes `samplesAtFlush`.
+struct LibraryLog {
+  std::vector<std::string> calls;
+  int binds = 0;
+  int failWriteNumber = 0;   // the n-th write of all (from 1) fails
+  int initResult = 0;
+  size_t samplesPerLine = 0, samplesAtFlush = 0;
+  std::function<void()> onWrite;
+  int writes = 0;
+};
+
+class FakePhonemeLibrary : public PhonemeLibrary {
+ public:
+  explicit FakePhonemeLibrary(LibraryLog& log) : log_(log) {}
+  int init(const std::string& path) override {
+    log_.calls.push_back("init " + path);
+    return log_.initResult;
+  }
+  void reset() override { log_.calls.push_back("reset"); }
+  void setNoError(int flag) override { log_.calls.push_back("noerror " + std::to_string(flag)); }
+  int write(const std::string& line) override {
+    log_.calls.push_back("write " + line);
+    if (log_.onWrite) log_.onWrite();
+    if (++log_.writes == log_.failWriteNumber) return -1;
+    if (!line.starts_with(";") && line != "\r\n") pending_ += log_.samplesPerLine;
+    return 0;
+  }
+  void flush() override {
+    log_.calls.push_back("flush");
+    pending_ += log_.samplesAtFlush;
+  }
+  int read(int16_t* samples, int capacity) override {
+    int n = static_cast<int>(std::min<size_t>(pending_, static_cast<size_t>(capacity)));
+    std::fill(samples, samples + n, int16_t{1000});
+    pending_ -= static_cast<size_t>(n);
+    return n;
+  }
+  void close() override { log_.calls.push_back("close"); }
+
+ private:
+  LibraryLog& log_;
+  size_t pending_ = 0;
+};
+
+class MarilaVoiceServerTest : public CaptureSpeechTest {
+ protected:
+  void SetUp() override { startSpeech(std::string("[MARILATTS]\nDIR=") + TAMIRAL_MARILATTS_SOURCE + "\n"); }
+  std::unique_ptr<MarilaVoiceServer> makeServer() {
+    return std::make_unique<MarilaVoiceServer>(*speech, console, *settings, *fs, [this]() -> std::unique_ptr<PhonemeLibrary> {
+      ++log.binds;
+      if (noLibrary) return nullptr;
+      return std::make_unique<FakePhonemeLibrary>(log);
+    });
+  }
+  std::vector<std::string> callsFrom(size_t first) const {
+    return std::vector<std::string>(log.calls.begin() + static_cast<long>(first), log.calls.end());
+  }
+
+  LibraryLog log;
+  bool noLibrary = false;
+};
+
+TEST_F(MarilaVoiceServerTest, OpensTheDatabaseThenSpeaksEachLineWithItsLineEnd) {
+  auto server = makeServer();
+  ASSERT_TRUE(server->open(1, 0, 0, 3));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"init " + fs->nativePath("c:\\ondrel\\marilatts\\br4"), "noerror 0"}));
+  Lines lines = server->engine().mbrolaLines("Oi.", server->pitchFactor(), server->durationFactor());
+  ASSERT_GE(lines.size(), 3u);
+  size_t before = log.calls.size();
+  server->speak("Oi.");
+  std::vector<std::string> expected = {"reset", "noerror -63"};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() && i + 1 < lines.size()) continue;
+    expected.push_back("write " + lines[i] + "\r\n");
+  }
+  expected.push_back("flush");
+  EXPECT_EQ(callsFrom(before), expected);
+  EXPECT_TRUE(server->lastSpeakSucceeded());
+
+  // A blank text says nothing and calls nothing.
+  before = log.calls.size();
+  server->speak("   ");
+  EXPECT_EQ(log.calls.size(), before);
+}
+
+TEST_F(MarilaVoiceServerTest, SoundGoesOutIn64000ByteChunksAndAShortLastOneIsPadded) {
+  struct Case {
+    size_t samplesAtFlush, capturedBytes;
+  } cases[] = {
+      {32000 + 50, 64000 + 256},  // the last chunk of 100 bytes is padded
+      {32000 + 500, 64000 + 1000},
+      {100, 256},
+      {0, 0},
+  };
+  for (const Case& c : cases) {
+    log = LibraryLog();
+    log.samplesAtFlush = c.samplesAtFlush;
+    speech.reset();
+    std::filesystem::remove(capturePath());
+    startSpeech(std::string("[MARILATTS]\nDIR=") + TAMIRAL_MARILATTS_SOURCE + "\n");
+    auto server = makeServer();
+    ASSERT_TRUE(server->open(1, 0, 0, 3));
+    server->speak("Bom dia.");
+    waitWhileBusy(*server);
+    EXPECT_EQ(capturedBytes(), c.capturedBytes) << c.samplesAtFlush;
+    EXPECT_EQ(waveFormatOf(capturePath()).rate, c.capturedBytes ? 16000u : 0u);
+  }
+}
+
+TEST_F(MarilaVoiceServerTest, AFullChunkPlaysWhileLaterLinesAreStillWritten) {
+  log.samplesPerLine = 20000;  // 40000 bytes a line
+  std::vector<size_t> capturedAtWrite;
+  log.onWrite = [&] { capturedAtWrite.push_back(capturedBytes()); };
+  auto server = makeServer();
+  ASSERT_TRUE(server->open(1, 0, 0, 3));
+  server->speak("Bom dia a todos.");
+  ASSERT_GE(capturedAtWrite.size(), 4u);
+  EXPECT_EQ(capturedAtWrite.front(), 0u);
+  EXPECT_GT(capturedAtWrite.back(), 0u);
+}
+
+TEST_F(MarilaVoiceServerTest, AFailedWriteStartsTheLibraryAgainAndTheTextGoesOn) {
+  log.failWriteNumber = 2;
+  auto server = makeServer();
+  ASSERT_TRUE(server->open(1, 0, 0, 3));
+  size_t before = log.calls.size();
+  server->speak("Bom dia.");
+  EXPECT_FALSE(server->lastSpeakSucceeded());
+  EXPECT_EQ(log.binds, 2);
+  std::vector<std::string> calls = callsFrom(before);
+  ASSERT_GE(calls.size(), 6u);
+  EXPECT_TRUE(calls[3].starts_with("write "));
+  EXPECT_EQ(calls[4], "close");
+  EXPECT_EQ(calls[5], "init " + fs->nativePath("c:\\ondrel\\marilatts\\br4"));
+  EXPECT_TRUE(calls[6].starts_with("write "));
+  EXPECT_EQ(calls.back(), "flush");
+
+  server->speak("Bom dia.");
+  EXPECT_TRUE(server->lastSpeakSucceeded());
+}
+
+TEST_F(MarilaVoiceServerTest, TheSpeedProfilesPlaybackTricksAreOffWhileItSpeaks) {
+  speech->wave().rapidPlayback = true;
+  speech->wave().periodDropping = true;
+  std::vector<bool> flags;
+  log.onWrite = [&] { flags.push_back(speech->wave().rapidPlayback || speech->wave().periodDropping); };
+  log.samplesAtFlush = 1000;
+  auto server = makeServer();
+  ASSERT_TRUE(server->open(1, 0, 0, 3));
+  server->speak("Sim.");
+  waitWhileBusy(*server);
+  EXPECT_EQ(flags, std::vector<bool>(flags.size(), false));
+  EXPECT_FALSE(flags.empty());
+  EXPECT_TRUE(speech->wave().rapidPlayback && speech->wave().periodDropping);
+  EXPECT_EQ(capturedBytes(), 2000u);  // as made: not shortened
+}
+
+TEST_F(MarilaVoiceServerTest, OpenFailsWithoutLibraryDatabaseOrRules) {
+  noLibrary = true;
+  EXPECT_FALSE(makeServer()->open(1, 0, 0, 3));
+  noLibrary = false;
+
+  log.initResult = -1;
+  EXPECT_FALSE(makeServer()->open(1, 0, 0, 3));
+  log.initResult = 0;
+
+  startSpeech("[MARILATTS]\nDIR=" + folder.path() + "/nowhere\n");
+  log.calls.clear();
+  auto server = makeServer();
+  EXPECT_FALSE(server->open(1, 0, 0, 3));
+  EXPECT_EQ(log.calls.back(), "close");
+}
+
+TEST_F(MarilaVoiceServerTest, PitchAndRateBecomeFactorsThatNeverReachZero) {
+  struct Case {
+    int pitch, rate;
+    double pitchFactor, durationFactor;
+  } cases[] = {{0, 0, 1.0, 0.8}, {11, 3, 2.0, 0.6}, {-11, 12, 0.1, 0.1}, {-30, 100, 0.1, 0.1}};
+  for (const Case& c : cases) {
+    auto server = makeServer();
+    ASSERT_TRUE(server->open(1, c.rate, c.pitch, 3));
+    EXPECT_DOUBLE_EQ(server->pitchFactor(), c.pitchFactor) << c.pitch;
+    EXPECT_DOUBLE_EQ(server->durationFactor(), c.durationFactor) << c.rate;
+  }
+}
+
+TEST_F(MarilaVoiceServerTest, AKeyCutsTheRestOfTheText) {
+  log.samplesPerLine = 20000;
+  int writes = 0;
+  log.onWrite = [&] {
+    if (++writes == 3) console.keys.push_back('k');
+  };
+  auto server = makeServer();
+  ASSERT_TRUE(server->open(1, 0, 0, 3));
+  server->speak("Bom dia a todos os meus amigos.");
+  EXPECT_EQ(writes, 3);
+  EXPECT_FALSE(server->busy());
+}
+
+// Our own library and voice, bound as the runtime binds them.
+TEST_F(MarilaVoiceServerTest, OurLibrarySpeaksWithOurVoice) {
+  startSpeech(std::string("[MARILATTS]\nDIR=") + TAMIRAL_MARILATTS_SOURCE + "\nBIBLIOTECA=" + TAMIRAL_PHONEME_LIBRARY + "\n");
+  MarilaVoiceServer server(*speech, console, *settings, *fs, [this] {
+    return bindPhonemeLibrary(phonemeLibraryCandidates(*settings, *fs));
+  });
+  // The database is the committed one, in the build tree's drive c.
+  ASSERT_TRUE(server.open(1, 0, 0, 3));
+  Lines lines = server.engine().mbrolaLines("Bom dia.", server.pitchFactor(), server.durationFactor());
+  double ms = 0;
+  for (const std::string& line : lines)
+    if (!line.empty() && line[0] != ';') ms += std::stod(line.substr(line.find(' ') + 1));
+  server.speak("Bom dia.");
+  waitWhileBusy(server);
+  server.close();
+  EXPECT_TRUE(server.lastSpeakSucceeded());
+  EXPECT_EQ(waveFormatOf(capturePath()).rate, 16000u);
+  // The wave output pads a last block below 256 bytes.
+  EXPECT_GE(static_cast<double>(capturedBytes()), ms * 32);
+  EXPECT_LT(static_cast<double>(capturedBytes()), ms * 32 + 256);
+}
+
+TEST_F(MarilaVoiceServerTest, ALibraryWithoutEveryEntryPointIsNotBound) {
+  EXPECT_EQ(bindPhonemeLibrary({TAMIRAL_CLOCK_SOUND_CARD}), nullptr);
+  EXPECT_EQ(bindPhonemeLibrary({folder.path() + "/missing.so"}), nullptr);
+  EXPECT_NE(bindPhonemeLibrary({TAMIRAL_PHONEME_LIBRARY}), nullptr);
+}
+
+}  // namespace
+}  // namespace tamiral
