@@ -91,6 +91,10 @@ tmuxc send-keys Space
 poll "playing again" property_is pause false
 awk -v p="$(mpv time-pos)" -v k="$kept" 'BEGIN { exit !(p >= k - 0.3 && p < k + 1.5) }' \
   || fail "resumed at $(mpv time-pos), paused at $kept"
+# "d" saves what plays, and the player goes on.
+press_and_hear "Conteúdo salvo" d
+cmp "$work/media/violaobati7.mp4" "$pasta/downloads/Batidas de violão - samba e bossa nova.mp4" || fail "d did not save the video"
+property_is pause false || fail "saving stopped the video"
 # F7 leaves the video loaded and the menu back; F6 returns to it.
 press_and_hear "$item1" F7
 property_is pause false || fail "F7 did not keep the video"
@@ -101,6 +105,20 @@ press_and_hear "$item1" Escape
 poll "the player closed" no_player
 press_and_see "saiu=0" Escape Escape
 
+# The rest needs no clock: sound goes to a file, as fast as it is made.
+printf '[TRADUTOR]\r\nSAIDADEAUDIO=arquivo:%s\r\nREGISTRODAFALA=%s\r\n' "$work/saida.wav" "$work/fala.log" \
+  > "$work/config/Tamiral/Tamiral.ini"
+# A stream that cannot be loaded is said, and the menu comes back.
+start
+poll "the history" heard 1 "Nova pesquisa"
+tmuxc send-keys n
+poll "the search question" has_line "Digite o que procura"
+mark
+type_line "queijo"
+poll "the result" heard "$from" "Pão de queijo mineiro: receita tradicional - 4:03 por Cozinha da Vó Lúcia"
+press_and_hear "Não consegui carregar o conteúdo solicitado: $servidor/media/paodequeij2.mp4" 5
+press_and_see "saiu=0" Escape Escape
+
 # "*" with a shortening server: the address it answers is played.
 cat > "$work/files/create.php" <<PAGE
 <html><body><div class="indent"><b>$servidor/media/cafezinho01.mp4</b></div></body></html>
@@ -108,7 +126,7 @@ PAGE
 write_config "servidor=$servidor" 'toc=5,*' "encurtador=127.0.0.1:${servidor##*:}"
 start
 poll "the history" heard 1 "Nova pesquisa"
-press_and_hear "batidas" Down Down
+press_and_hear "batidas" Down Down Down
 press_and_hear "$item1" Enter
 long_before=$(grep -c "GET /media/violaobati7.mp4" "$work/requests.log")
 tmuxc send-keys 5

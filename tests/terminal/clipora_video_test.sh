@@ -17,12 +17,15 @@ violaobati7	0:30	Aprenda Violão Já	Batidas de violão - samba e bossa nova
 abtitulo01	0:10	Canal Teste	a: b?
 simbolos01	0:10	Canal Teste	x <y> | "z" * w/v: fim.
 longo00001	0:10	Canal Teste	$long_title
+semmidia01	0:10	Canal Falho	Sem mídia
+quebrado01	0:10	Canal Falho	Mídia quebrada
 CAT
 export FAKE_YTDL_CATALOGUE=$work/catalogo.tsv
 mkdir -p "$work/media"
 ffmpeg -nostdin -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" \
   -ac 2 -c:a aac -b:a 64k "$work/media/violaobati7.mp4" || fail "could not make the media file"
 for id in abtitulo01 simbolos01 longo00001; do cp "$work/media/violaobati7.mp4" "$work/media/$id.mp4"; done
+echo "not a video" > "$work/media/quebrado01.mp4"
 python3 "$source_dir/tools/demo_server.py" --port 0 --port-file "$work/port" --media "$work/media" \
   --catalogue "$work/catalogo.tsv" --log "$work/requests.log" > "$work/server.err" 2>&1 &
 server_pid=$!
@@ -38,7 +41,8 @@ for a in "\$@"; do echo "\$a"; done > "$work/tocado.txt"
 PLAYER
 chmod +x "$pasta/tocador"
 write_config quantosporbusca=3 "servidor=$servidor" mp3_channels=1 mp3_bitrate=64000 mp3_resample=22050 \
-  'toc=#13,%dirambiente%\tocador -m' 'toc=1,%dirambiente%\tocador %titulovideo% --noytdl'
+  'toc=#13,%dirambiente%\tocador -m' 'toc=1,%dirambiente%\tocador %titulovideo% --noytdl' \
+  'toc=3,%dirambiente%\tocador -formato=18 -m'
 item1="Batidas de violão - samba e bossa nova - 0:30 por Aprenda Violão Já"
 downloads=$pasta/downloads
 
@@ -51,7 +55,7 @@ search() {
 }
 
 # The first run: the downloader takes its time before each progress line.
-EXTRA_ENV="FAKE_YTDL_PAUSE=1.0"
+EXTRA_ENV="FAKE_YTDL_PAUSE=1.0 FAKE_YTDL_LOG=$work/ytdl.log"
 start
 search "violao" "$item1"
 
@@ -65,6 +69,21 @@ tmuxc send-keys 1
 poll "the second player's command line" test -s "$work/tocado.txt"
 printf '%s\n%s\n' "$item1" "$servidor/watch?v=violaobati7" | diff - "$work/tocado.txt" || fail "player 1 command line"
 press_and_hear "Não há tocador associado a esta tecla." 2
+# "3": its format goes to the downloader and leaves the command.
+rm -f "$work/tocado.txt"
+tmuxc send-keys 3
+poll "the third player's command line" test -s "$work/tocado.txt"
+[ "$(cat "$work/tocado.txt")" = "$servidor/media/violaobati7.mp4" ] || fail "player 3 got: $(cat "$work/tocado.txt")"
+[ "$(tail -n 1 "$work/ytdl.log")" = "--no-warnings -f 18 -e -g $servidor/watch?v=violaobati7" ] \
+  || fail "the downloader was asked: $(tail -n 1 "$work/ytdl.log")"
+# Control+L copies the address, Control+C the item and the address (the
+# terminal's clipboard is tmux's buffer).
+clipboard_is() { [ "$(tmuxc show-buffer 2>/dev/null | tr -d '\r')" = "$1" ]; }
+tmuxc send-keys C-l
+poll "the address copied" clipboard_is "$servidor/watch?v=violaobati7"
+tmuxc send-keys C-c
+poll "the item copied" clipboard_is "$item1
+$servidor/watch?v=violaobati7"
 
 # "s": Enter before any progress line asks again; then it says the progress.
 mark
@@ -142,5 +161,21 @@ press_and_hear "Lista de download zerada" z
 [ -e "$pasta/lista/lista.txt" ] && fail "z left the list"
 press_and_hear "0" f
 press_and_hear "Nada a ser baixado" d
+# A list with an odd line: the pair is one item, the lone name is left.
+printf 'lista impar\r\n%s\r\nsem endereço\r\n' "$servidor/watch?v=abtitulo01" > "$pasta/lista/lista.txt"
+press_and_hear "1" a
+press_and_hear "1 ítens processados." d
+[ -f "$downloads/lista impar.mp4" ] || fail "the odd list's item was not saved"
+
+# Failures are said: a video the downloader cannot fetch, and a file the
+# converter cannot read (the file it fetched is removed all the same).
+press_and_hear "Nova pesquisa" Escape
+tmuxc send-keys n
+search "falho" "Sem mídia - 0:10 por Canal Falho"
+press_and_hear "Erro. O vídeo não foi baixado. Canal Falho - Sem mídia" s
+tmuxc send-keys Down
+press_and_hear "Atenção: houve algum problema no momento da conversão e o arquivo mp3 não foi gerado." m
+[ -e "$downloads/Canal Falho - Mídia quebrada.mp3" ] && fail "an mp3 from a broken file"
+[ -z "$(ls "$pasta/temp" | grep 'Mídia')" ] || fail "the broken download was left in temp"
 press_and_see "saiu=0" Escape Escape
 echo "clipora_video: players, saving as mp4 and mp3, file names and the download list checked"
