@@ -87,10 +87,13 @@ poll "two seconds played again" position_over 2
 tmuxc send-keys Space
 poll "paused" property_is pause true
 kept=$(mpv time-pos)
+resumed_at=$(date +%s.%N)
 tmuxc send-keys Space
 poll "playing again" property_is pause false
-awk -v p="$(mpv time-pos)" -v k="$kept" 'BEGIN { exit !(p >= k - 0.3 && p < k + 1.5) }' \
-  || fail "resumed at $(mpv time-pos), paused at $kept"
+now=$(mpv time-pos)
+# From the kept place: not before it, and no further on than the time since.
+awk -v p="$now" -v k="$kept" -v t0="$resumed_at" -v t1="$(date +%s.%N)" \
+  'BEGIN { exit !(p >= k - 0.3 && p <= k + (t1 - t0) + 0.5) }' || fail "resumed at $now, paused at $kept"
 # "d" saves what plays, and the player goes on.
 press_and_hear "Conteúdo salvo" d
 cmp "$work/media/violaobati7.mp4" "$pasta/downloads/Batidas de violão - samba e bossa nova.mp4" || fail "d did not save the video"

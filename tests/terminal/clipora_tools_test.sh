@@ -18,6 +18,18 @@ good_sum=$(sha256sum "$releases/releases/download/2099.01.01/yt-dlp" | cut -d' '
 sums=$releases/releases/download/2099.01.01/SHA2-256SUMS
 printf '%s  yt-dlp.exe\n%s  yt-dlp\n' "$good_sum" "$(echo "$good_sum" | tr 0-9a-f 1-9a-f0)" > "$sums"
 
+# A page that carries its details, as the service's pages once did.
+mkdir -p "$releases/pagina"
+cat > "$releases/pagina/watch" <<'PAGE'
+<html><head>
+<meta itemprop="name" content="Título da página">
+<meta itemprop="duration" content="PT4M3S">
+<span itemprop="author" itemscope><link itemprop="url" href="/c/x"><link itemprop="name" content="Autor da página"></span>
+<meta itemprop="interactionCount" content="987">
+<meta itemprop="datePublished" content="2023-05-06">
+</head><body><script>var d = {"shortDescription":"Primeira linha\nSegunda com \"aspas\" \u0026 mais","isLive":false};</script>
+</body></html>
+PAGE
 start_server "" "$releases"
 mkdir -p "$pasta/bin"
 ln -s "$source_dir/tests/clipora/fake-youtube-dl" "$pasta/bin/youtube-dl"
@@ -44,6 +56,11 @@ Demonstração: "Batidas de violão - samba e bossa nova".
 Por Aprenda Violão Já.
 DESC
 press_and_hear "Autor: Aprenda Violão Já" Down
+# Asked again, the same details (the downloader is asked again too).
+press_and_hear "$item1" Escape
+rm "$pasta/temp/desc"
+press_and_hear "Título: Batidas de violão - samba e bossa nova" i
+client_file temp/desc | grep -qxF "Duração: 7:25" || fail "details asked twice lose their fields"
 press_and_hear "$item1" Escape
 
 # "c": the comments, author and date, then the text line by line.
@@ -63,6 +80,28 @@ press_and_hear "$item1" Escape
 press_and_hear "1" k
 press_and_hear "Batidas de violão - samba e bossa nova" e
 press_and_hear "$item1" Escape
+
+# A watch address typed as the search is the one result, titled by the
+# downloader; its details come from the page where it has them.
+press_and_hear "Nova pesquisa" Escape
+tmuxc send-keys n
+poll "the search question" has_line "Digite o que procura"
+mark
+type_line "$servidor/pagina/watch?v=violaobati7"
+poll "the link's title" heard "$from" "Batidas de violão - samba e bossa nova"
+press_and_hear "Título: Título da página" i
+diff <(client_file temp/desc) - <<DESC || fail "details from the page"
+Título: Título da página
+Autor: Autor da página
+Duração: 4M3S
+Visualizações: 987
+Likes: 56
+Data de publicação: 06/05/2023
+Descrição:
+Primeira linha
+Segunda com "aspas" & mais
+DESC
+press_and_hear "Batidas de violão - samba e bossa nova" Escape
 
 # "y": a newer release whose sum does not match is refused and the old
 # downloader stays.
