@@ -44,9 +44,21 @@ ChildMode modeFor(int ampersands) {
   }
 }
 
+// A bare name is looked for in the working folder through its drive
+// layers first (a program the user's layer lacks may be in the installed
+// one), then as the launcher finds it.
+std::optional<std::string> findProgramFrom(Runtime& rt, std::string_view program) {
+  if (!program.empty() && program.find('/') == std::string_view::npos) {
+    std::string here = rt.fs.nativePath(utf8ToCp1252(program));
+    if (here.find('/') == std::string::npos) here = "./" + here;
+    if (!findExecutable(here).empty()) return here;
+  }
+  return findProgram(program, "");
+}
+
 ProgramResolver resolverFor(Runtime& rt) {
   return {[&rt](std::string_view path) { return rt.fs.nativePath(path); },
-          [](std::string_view program) { return findProgram(program, ""); },
+          [&rt](std::string_view program) { return findProgramFrom(rt, program); },
           [](std::string_view path) { return pathExists(path); }};
 }
 
@@ -167,10 +179,25 @@ bool cmdExecuta(Runtime& rt, std::string_view args) {
   request.name = plan->name;
   request.mode = modeFor(ampersands);
   if (request.mode == ChildMode::kForeground) return runInForeground(rt, request);
+  if (ampersands == 1) {
+    // Held: if the run ends before anything but a pause, the program takes
+    // our place in the terminal; otherwise it starts detached.
+    if (findExecutable(request.arguments[0]).empty()) return false;
+    startHeldProgram(rt);
+    rt.heldStart = request;
+    return true;
+  }
   std::optional<StartedChild> child = rt.processes->start(request);
   if (!child) return false;
   if (request.mode == ChildMode::kPiped) keepPipedChild(rt, child->pipes);
   return true;
+}
+
+void startHeldProgram(Runtime& rt) {
+  if (!rt.heldStart) return;
+  ChildRequest request = std::move(*rt.heldStart);
+  rt.heldStart.reset();
+  rt.processes->start(request);
 }
 
 bool programRunning(std::string_view name, const std::vector<RunningProgram>& system,

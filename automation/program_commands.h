@@ -23,6 +23,10 @@ bool cmdCmd(Runtime& rt, std::string_view args);
 bool cmdAlarme(Runtime& rt, std::string_view args);
 bool cmdHandle(Runtime& rt, std::string_view args);
 
+// Starts the program held by "EXECUTA value &" as a detached one, now that
+// the run goes on instead of ending.
+void startHeldProgram(Runtime& rt);
+
 // What the piped child has written, never waiting: output, CR LF, error,
 // CR LF (each part only when there is one), in Windows-1252.
 std::string readPipedOutput(Runtime& rt);

@@ -83,6 +83,11 @@ class ProcessLauncher {
 // timer where the system has no pidfds).
 std::unique_ptr<ProcessLauncher> makeProcessLauncher(EventLoop& loop);
 
+// This process becomes the program (exec): same process, terminal and
+// standard streams; signals back to their defaults, none of our other
+// descriptors kept. Returns only when that fails.
+void replaceProcess(const ChildRequest& request);
+
 // The file a program name runs: a path as given (against folder when
 // relative), a bare name from PATH; empty when it is not an executable file.
 std::string findExecutable(const std::string& program, const std::string& folder = {});

@@ -1,8 +1,10 @@
 #include "programs/program_main.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
+#include "automation/program_commands.h"
 #include "console/model_console.h"
 #include "console/plain_console.h"
 #include "console/terminal_front_end.h"
@@ -28,8 +30,15 @@ namespace tamiral {
 
 namespace {
 
+#ifndef TAMIRAL_VERSION
+#define TAMIRAL_VERSION "0"
+#endif
+
+// A program started with one "&" right before a normal end is the heir: it
+// takes this process's place once the run is over. After a failed run it
+// starts detached, as any other.
 int runLines(Runtime& rt, std::string_view name, const std::vector<std::string>& lines,
-             const std::vector<std::string>& utf8Arguments) {
+             const std::vector<std::string>& utf8Arguments, std::optional<ChildRequest>& heir) {
   resetEngine(rt);
   rt.net.attach(makeSystemSocketLayer());
   rt.desktop = makeSystemDesktop();
@@ -38,7 +47,11 @@ int runLines(Runtime& rt, std::string_view name, const std::vector<std::string>&
   if (!startEngine(rt, name)) return kExitRunError;
   int n = 0;
   for (const std::string& line : lines) addScriptLine(rt, line, ++n);
-  return runScript(rt) == RunOutcome::kEnded ? kExitEnded : kExitRunError;
+  bool ended = runScript(rt) == RunOutcome::kEnded;
+  if (!ended) startHeldProgram(rt);
+  heir = std::move(rt.heldStart);
+  rt.heldStart.reset();
+  return ended ? kExitEnded : kExitRunError;
 }
 
 // Stops the run at once, as when the console window is closed: what the
@@ -53,7 +66,8 @@ std::function<void(int)> endRunAtOnce(Runtime*& running) {
 // The console drawn in the terminal. When the terminal closes or the process
 // is asked to end, the run stops at once.
 int runInTerminal(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock, std::string_view name,
-                  const std::vector<std::string>& lines, const std::vector<std::string>& utf8Arguments) {
+                  const std::vector<std::string>& lines, const std::vector<std::string>& utf8Arguments,
+                  std::optional<ChildRequest>& heir) {
   std::unique_ptr<Terminal> terminal = makeProcessTerminal(loop);
   TerminalFrontEnd frontEnd(*terminal);
   Runtime* running = nullptr;
@@ -66,31 +80,55 @@ int runInTerminal(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& cl
   rt.processes = processes;
   attachSoundDevices(rt, console.speech(), settings, fs);
   running = &rt;
-  int status = runLines(rt, name, lines, utf8Arguments);
+  int status = runLines(rt, name, lines, utf8Arguments, heir);
   console.programEnded(status == kExitEnded);
   return status;
 }
 
-}  // namespace
+// Standard streams that are not both terminals: the plain front end.
+int runPlain(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock, std::string_view name,
+             const std::vector<std::string>& lines, const std::vector<std::string>& utf8Arguments,
+             std::optional<ChildRequest>& heir) {
+  // Once input has ended, a script that keeps reading stops as in a closed terminal.
+  std::unique_ptr<StdStreams> streams = makeProcessStdStreams(loop);
+  Runtime* running = nullptr;
+  PlainConsole console(*streams, settings, fs, endRunAtOnce(running));
+  console.setEventLoop(loop);
+  Runtime rt(console, clock, fs);
+  attachSoundDevices(rt, console.speech(), settings, fs);
+  running = &rt;
+  return runLines(rt, name, lines, utf8Arguments, heir);
+}
 
-int runProgram(std::string_view name, const std::vector<std::string>& lines,
-               const std::vector<std::string>& utf8Arguments) {
+int runWithFrontEnd(std::string_view name, const std::vector<std::string>& lines,
+                    const std::vector<std::string>& utf8Arguments, std::optional<ChildRequest>& heir) {
   Settings settings(readEnvironment());
   std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
   std::unique_ptr<Clock> clock = makeSystemClock();
   // Every wait of the run goes through this one loop.
   std::unique_ptr<EventLoop> loop = makeEventLoop();
   if (standardStreamsAreTerminals())
-    return runInTerminal(*loop, settings, *fs, *clock, name, lines, utf8Arguments);
-  // Once input has ended, a script that keeps reading stops as in a closed terminal.
-  std::unique_ptr<StdStreams> streams = makeProcessStdStreams(*loop);
-  Runtime* running = nullptr;
-  PlainConsole console(*streams, settings, *fs, endRunAtOnce(running));
-  console.setEventLoop(*loop);
-  Runtime rt(console, *clock, *fs);
-  attachSoundDevices(rt, console.speech(), settings, *fs);
-  running = &rt;
-  return runLines(rt, name, lines, utf8Arguments);
+    return runInTerminal(*loop, settings, *fs, *clock, name, lines, utf8Arguments, heir);
+  return runPlain(*loop, settings, *fs, *clock, name, lines, utf8Arguments, heir);
+}
+
+}  // namespace
+
+int runProgram(std::string_view name, const std::vector<std::string>& lines,
+               const std::vector<std::string>& utf8Arguments) {
+  // Asked by the updater, which installs a new program only when it answers.
+  if (utf8Arguments.size() == 1 && utf8Arguments[0] == "--version") {
+    std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), TAMIRAL_VERSION);
+    return kExitEnded;
+  }
+  std::optional<ChildRequest> heir;
+  int status = runWithFrontEnd(name, lines, utf8Arguments, heir);
+  if (!heir) return status;
+  // Everything of ours is closed by now: the terminal given back, the sound
+  // device, files and connections.
+  std::fflush(nullptr);
+  replaceProcess(*heir);
+  return kExitRunError;
 }
 
 std::optional<std::vector<std::string>> scriptLinesFromFile(std::string_view bytes) {

@@ -194,6 +194,7 @@ bool runCommand(Runtime& rt, const CommandEntry* entry, std::string_view word, s
     return false;
   }
   rt.run.commandWord = entry->word;
+  if (rt.heldStart && entry->word != "ESPERA" && entry->word != "TERMINA") startHeldProgram(rt);
   return entry->handler(rt, args);
 }
 

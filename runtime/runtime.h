@@ -68,6 +68,9 @@ struct Runtime {
   // of the ones before stay open, unread, so those programs go on.
   ChildPipes pipedChild;
   std::vector<ChildPipes> retiredPipes;
+  // A program started with one "&" waits here while only pauses follow:
+  // when the run then ends, it takes this program's place.
+  std::optional<ChildRequest> heldStart;
   ProgramStore program;
   RunState run;
   VariableStore vars;

@@ -144,6 +144,15 @@ void makeUserFolders(const std::vector<std::string>& layers, const std::string& 
   ::mkdir(full.c_str(), 0755);
 }
 
+// A new file named x.exe or x.com is a program, as those names say on
+// Windows: a program the runtime downloads can then be started.
+bool namesAProgram(std::string_view path) {
+  if (path.size() < 4 || path[path.size() - 4] != '.') return false;
+  std::string extension;
+  for (char c : path.substr(path.size() - 3)) extension += static_cast<char>(c | 0x20);
+  return extension == "exe" || extension == "com";
+}
+
 class LinuxFileSystem : public FileSystem {
  public:
   std::unique_ptr<File> open(std::string_view path, OpenMode mode) override {
@@ -156,7 +165,7 @@ class LinuxFileSystem : public FileSystem {
       case OpenMode::kCreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
     }
     std::string native = mode == OpenMode::kRead ? nativePath(path) : writePath(path);
-    int fd = ::open(native.c_str(), flags, 0644);
+    int fd = ::open(native.c_str(), flags, namesAProgram(path) ? 0755 : 0644);
     if (fd < 0) return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {

@@ -272,6 +272,25 @@ std::string findExecutable(const std::string& program, const std::string& folder
   return {};
 }
 
+void replaceProcess(const ChildRequest& request) {
+  if (request.arguments.empty()) return;
+  std::string executable = absolute(findExecutable(request.arguments[0], request.folder));
+  if (executable.empty()) return;
+  std::vector<std::string> words = request.arguments;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  if (!request.folder.empty() && ::chdir(request.folder.c_str()) != 0) return;
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &defaults, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  markDescriptorsCloseOnExec();
+  ::execve(executable.c_str(), argv.data(), environ);
+}
+
 std::unique_ptr<ProcessLauncher> makeProcessLauncher(EventLoop& loop) {
   return std::make_unique<PosixProcessLauncher>(loop);
 }
