@@ -52,13 +52,19 @@ Rgb BmpPicture::pixel(int x, int y) const {
       return {scale(v >> 10 & 31), scale(v >> 5 & 31), scale(v & 31)};
     }
     default: {
-      int perByte = 8 / bitCount;
-      unsigned byte = p[x / perByte];
-      int shift = 8 - bitCount * (x % perByte + 1);
-      unsigned index = byte >> shift & ((1u << bitCount) - 1);
+      size_t index = static_cast<size_t>(paletteIndex(x, y));
       return index < palette.size() ? palette[index] : Rgb{};
     }
   }
+}
+
+int BmpPicture::paletteIndex(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height || bitCount > 8) return -1;
+  const uint8_t* p = pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes(width, bitCount);
+  int perByte = 8 / bitCount;
+  unsigned byte = p[x / perByte];
+  int shift = 8 - bitCount * (x % perByte + 1);
+  return static_cast<int>(byte >> shift & ((1u << bitCount) - 1));
 }
 
 std::optional<BmpPicture> readBmp(File& file) {
@@ -89,6 +95,7 @@ std::optional<BmpPicture> readBmp(File& file) {
   }
 
   uint64_t imageSize = picture.height * rowBytes(picture.width, picture.bitCount);
+  if (imageSize > kMaxPictureBytes) return std::nullopt;
   if (!readAt(file, pixelOffset, imageSize, picture.pixels)) return std::nullopt;
   return picture;
 }

@@ -18,6 +18,8 @@
 
 namespace tamiral {
 
+class FileSystem;
+
 // The console window and its messages: every wait of the runtime is one of
 // these and runs the event loop.
 class ConsoleWindow {
@@ -81,6 +83,16 @@ class ScreenOutput {
   virtual void drawMagnifiedLine(std::string_view, int) {}
   // Every cell drawn again; the magnifier strip goes.
   virtual void repaintConsole() {}
+  // The console picture, shown over the grid for those who can see some of
+  // it. loadPicture takes only an uncompressed BMP with the 40-byte header
+  // and keeps the previous picture when it fails; the picture sits at 0, 0
+  // until drawPicture places it (pixels from the top left corner).
+  // clearPicture removes it and shows the text underneath again. A console
+  // without a grid keeps no picture but answers loadPicture as one with a
+  // grid would, so a script fails or goes on alike everywhere.
+  virtual bool loadPicture(FileSystem& files, std::string_view path);
+  virtual void drawPicture(int, int) {}
+  virtual void clearPicture() {}
 };
 
 // The keyboard and the mouse; a pending key press stays queued for the next

@@ -73,6 +73,9 @@ struct FontSize {
 // The font size the console asks for: the configured values, or one computed
 // from the desktop area left free by the task bar.
 FontSize consoleFontSize(const VideoSettings& video, int workAreaWidth, int workAreaHeight);
+// Where there is no desktop to measure (a terminal): the size a 1024 x 734
+// work area gives. Pixel positions of the pointer and the picture count in it.
+inline FontSize consoleFontSize(const VideoSettings& video) { return consoleFontSize(video, 1024, 734); }
 
 struct LowVisionSettings {
   int factor = 0;  // 0: magnifier off; 1..10

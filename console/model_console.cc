@@ -148,8 +148,7 @@ uint8_t ModelConsole::readKey() {
 std::optional<TalkingConsole::PointerPosition> ModelConsole::pointerPosition() {
   std::optional<std::pair<int, int>> cell = model_.pointerCell();
   if (!cell) return std::nullopt;
-  // No desktop to measure: the font size a 1024 x 734 work area gives.
-  FontSize font = consoleFontSize(model_.video(), 1024, 734);
+  FontSize font = consoleFontSize(model_.video());
   return PointerPosition{cell->first * font.width, cell->second * font.height};
 }
 
@@ -175,5 +174,11 @@ void ModelConsole::programEnded(bool normally) {
 }
 
 void ModelConsole::takeTerminalBack() { screen_.takeTerminalBack(); }
+
+// What was pending is handled once the text underneath shows again.
+void ModelConsole::clearPicture() {
+  model_.clearPicture();
+  processAllMessages();
+}
 
 }  // namespace tamiral

@@ -69,6 +69,9 @@ class ModelConsole : public VoicedConsole {
   }
   void drawMagnifiedLine(std::string_view text, int position) override { model_.drawMagnifiedLine(text, position); }
   void repaintConsole() override { model_.repaintConsole(); }
+  bool loadPicture(FileSystem& files, std::string_view path) override { return model_.loadPicture(files, path); }
+  void drawPicture(int x, int y) override { model_.drawPicture(x, y); }
+  void clearPicture() override;
   void screenReview() override;
 
   bool keyPressed() override;

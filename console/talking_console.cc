@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/bmp_picture.h"
 #include "text/text.h"
 
 namespace tamiral {
@@ -16,6 +17,8 @@ uint8_t KeyInput::editField(std::string& field, int, int, int, int maxLength) {
   field = readConsoleLine(std::clamp(maxLength, 0, 2048) + 2);
   return 13;
 }
+
+bool ScreenOutput::loadPicture(FileSystem& files, std::string_view path) { return loadBmp(files, path).has_value(); }
 
 std::string TalkingConsole::readEchoedLine(int capacity, bool echo) {
   constexpr uint8_t kEnter = 13, kBackspace = 8;

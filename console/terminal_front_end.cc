@@ -30,8 +30,39 @@ void TerminalFrontEnd::clipboardChanged(std::string_view text) {
 
 void TerminalFrontEnd::flush() {
   if (!live() || !model_) return;
+  if (model_->picture() && !graphicsAsked_) askGraphics();
   std::string bytes = screen_.update(*model_);
   if (!bytes.empty()) terminal_.write(bytes);
+}
+
+void TerminalFrontEnd::askGraphics() {
+  graphicsAsked_ = true;
+  terminal_.write(terminalGraphicsQuery());
+  std::string answers;
+  std::optional<TerminalGraphics> graphics;
+  bool resized = false;
+  int64_t start = terminal_.nowMs();
+  while (!graphics) {
+    int64_t left = start + kGraphicsAnswerMs - terminal_.nowMs();
+    if (left <= 0) break;
+    std::string input;
+    TerminalWake wake = terminal_.wait(static_cast<int>(left), input);
+    answers += input;
+    // The decoder passes over the answers and keeps the keys around them.
+    decoder_.feed(input, terminal_.nowMs());
+    deliver(decoder_.takeEvents());
+    resized = resized || wake.resized;
+    if (wake.endStatus) {
+      pendingEnd_ = wake.endStatus;
+      break;
+    }
+    graphics = terminalGraphics(answers);
+  }
+  if (graphics) screen_.setGraphics(*graphics);
+  if (resized) {
+    screen_.reset(terminalTraits(terminal_.environment(), terminal_.size()));
+    model_->repaintConsole();
+  }
 }
 
 void TerminalFrontEnd::lendTerminal() {
@@ -74,6 +105,7 @@ bool TerminalFrontEnd::deliver(const std::vector<KeyEvent>& events) {
 
 EventWait TerminalFrontEnd::wait(int timeoutMs) {
   ensureCreated();
+  if (pendingEnd_) return {pendingEnd_};
   if (!live() || !model_) return {};
   flush();
   int64_t start = terminal_.nowMs();

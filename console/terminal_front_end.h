@@ -3,6 +3,7 @@
 // taken over when the console is first used and given back when it closes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "platform/terminal.h"
 
 namespace tamiral {
+
+// How long the terminal has to answer the question about its graphics; one
+// that has not answered by then draws no pictures.
+inline constexpr int kGraphicsAnswerMs = 500;
 
 class TerminalFrontEnd : public ConsoleFrontEnd, public ConsoleEvents {
  public:
@@ -41,6 +46,9 @@ class TerminalFrontEnd : public ConsoleFrontEnd, public ConsoleEvents {
   // Puts keys into the key buffer and pastes into the clipboard; true when
   // anything arrived.
   bool deliver(const std::vector<KeyEvent>& events);
+  // Asks once, before the first picture, whether the terminal draws sixel
+  // graphics, waiting a moment for the answer; keys typed meanwhile are kept.
+  void askGraphics();
 
   Terminal& terminal_;
   ConsoleModel* model_ = nullptr;
@@ -50,6 +58,9 @@ class TerminalFrontEnd : public ConsoleFrontEnd, public ConsoleEvents {
   bool created_ = false;
   bool closed_ = false;
   bool pasting_ = false;
+  bool graphicsAsked_ = false;
+  // The terminal closed while we waited for its answer: said by the next wait.
+  std::optional<int> pendingEnd_;
 };
 
 }  // namespace tamiral

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <array>
 #include <optional>
 
 #include "console/model_console.h"
@@ -10,6 +11,8 @@
 #include "tests/support/fake_terminal.h"
 #include "tests/support/real_time_silence.h"
 #include "tests/support/settings_fixture.h"
+#include "tests/support/sixel_decoder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tamiral {
 namespace {
@@ -173,6 +176,92 @@ TEST_F(TerminalFrontEndTest, AResizeDrawsEverythingAgain) {
   std::string bytes = newlyWritten();
   EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(bytes.find("antes do tamanho novo"), std::string::npos);
+}
+
+// A 24-bit BMP of 4 x 3 pixels in colours a sixel register shows exactly.
+std::string smallBmp() {
+  std::string s(54, '\0');
+  s[0] = 'B';
+  s[1] = 'M';
+  s[10] = 54;
+  s[14] = 40;
+  s[18] = 4;
+  s[22] = 3;
+  s[26] = 1;
+  s[28] = 24;
+  for (int row = 0; row < 3; ++row) {  // bottom-up, B G R
+    for (int x = 0; x < 4; ++x) s += std::string{char(x * 51), char(row * 102), char(x == 0 ? 255 : 0)};
+  }
+  return s;
+}
+
+class TerminalPictureTest : public TerminalFrontEndTest {
+ protected:
+  TempFolder pictures;
+  std::string picturePath = pictures.write("foto.bmp", smallBmp());
+
+  // A colour as a sixel register holds it, in percent.
+  static std::array<int, 3> percent(int red, int green, int blue) {
+    auto p = [](int v) { return (v * 100 + 127) / 255; };
+    return {p(red), p(green), p(blue)};
+  }
+};
+
+TEST_F(TerminalPictureTest, ATerminalWithSixelsShowsThePictureAtItsCellUntilTheCellsAreDrawnAgain) {
+  console.writeText("\r\n\r\nabcdefgh");
+  newlyWritten();
+  ASSERT_TRUE(console.loadPicture(*fs, picturePath));
+  // Asked once, before the first picture; the answer comes 10 ms later.
+  terminal.input("\x1b[6;20;10t\x1b[?62;4;22c", terminal.now + 10);
+  console.drawPicture(30, 60);  // in 13 x 28 cells: column 3, row 3
+  std::string bytes = newlyWritten();
+  ASSERT_TRUE(bytes.starts_with(terminalGraphicsQuery()));
+  size_t place = bytes.find("\x1b[3;3H\x1bP");
+  ASSERT_NE(place, std::string::npos);
+  std::optional<SixelPixels> image = decodeSixel(bytes.substr(place));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 4);
+  EXPECT_EQ(image->height, 3);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(image->at(x, y), percent(x == 0 ? 255 : 0, (2 - y) * 102, x * 51)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(image->at(0, 3)[0], -1);
+
+  // Drawn again at another place without asking again.
+  console.drawPicture(0, 0);
+  bytes = newlyWritten();
+  EXPECT_EQ(bytes.find(terminalGraphicsQuery()), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[1H\x1bP"), std::string::npos);
+
+  // A repaint draws the cells under it again, which takes it away.
+  console.repaintConsole();
+  bytes = newlyWritten();
+  size_t cell = bytes.find("\x1b[3;3H");
+  ASSERT_NE(cell, std::string::npos);
+  EXPECT_NE(bytes.find('c', cell), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1bP"), std::string::npos);
+}
+
+TEST_F(TerminalPictureTest, WithoutSixelsOrAnAnswerThePictureIsKeptInTheModelOnly) {
+  for (bool answers : {true, false}) {
+    SCOPED_TRACE(answers);
+    FakeTerminal other;
+    TerminalFrontEnd front(other);
+    ModelConsole shown(front, front, settings_, *fs, [](int) {});
+    shown.clearScreen();
+    ASSERT_TRUE(shown.loadPicture(*fs, picturePath));
+    // A key typed while the program waits for the answer is kept.
+    other.input("x", 100);
+    if (answers) other.input("\x1b[?64;1;2;6;22c", 200);
+    shown.drawPicture(0, 0);
+    EXPECT_EQ(other.written.find("\x1bP"), std::string::npos);
+    EXPECT_NE(other.written.find(terminalGraphicsQuery()), std::string::npos);
+    EXPECT_EQ(other.now, answers ? 200 : kGraphicsAnswerMs);
+    EXPECT_EQ(shown.readKey(), 'x');
+    ASSERT_NE(shown.model().picture(), nullptr);
+  }
 }
 
 }  // namespace

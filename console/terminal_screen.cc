@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "commands/encodings.h"
+#include "console/sixel.h"
 #include "text/cp1252.h"
 #include "text/text.h"
 
@@ -46,6 +48,12 @@ constexpr int kLongestRewrittenGap = 4;
 // 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white; +8 bright).
 // By role rather than by distance: the palette's brown and dark grey are
 // closest to black, which would hide text written in them.
+// Cell sizes assumed when the terminal does not say (small ones, so a
+// picture is cut short rather than run past the grid), and the largest
+// believed.
+constexpr int kAssumedCellWidth = 6, kAssumedCellHeight = 12;
+constexpr int kLargestCell = 256;
+
 constexpr uint8_t kStandardColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 bool isShownAsIs(uint8_t byte) {
@@ -79,6 +87,43 @@ TerminalTraits terminalTraits(const TerminalEnvironment& environment, TerminalSi
   traits.doubleSizeLines =
       environment.term.starts_with("xterm") && !environment.insideTmux && !environment.insideScreen;
   return traits;
+}
+
+std::string_view terminalGraphicsQuery() { return "\x1b[16t\x1b[c"; }
+
+namespace {
+
+// The numbers of the first answer that begins with `start` and ends in `final`.
+std::optional<std::vector<int>> findAnswer(std::string_view text, std::string_view start, char final) {
+  for (size_t at = text.find(start); at != std::string_view::npos; at = text.find(start, at + 1)) {
+    std::vector<int> numbers{0};
+    size_t i = at + start.size();
+    for (; i < text.size() && (isDigit(text[i]) || text[i] == ';'); ++i) {
+      if (text[i] == ';')
+        numbers.push_back(0);
+      else
+        numbers.back() = std::min(numbers.back() * 10 + (text[i] - '0'), 100000);
+    }
+    if (i < text.size() && text[i] == final) return numbers;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TerminalGraphics> terminalGraphics(std::string_view answers) {
+  std::optional<std::vector<int>> attributes = findAnswer(answers, "\x1b[?", 'c');
+  if (!attributes) return std::nullopt;
+  TerminalGraphics graphics;
+  // The first number is the terminal's class; the features follow.
+  graphics.sixel = std::find(attributes->begin() + 1, attributes->end(), 4) != attributes->end();
+  if (std::optional<std::vector<int>> cell = findAnswer(answers, "\x1b[6;", 't'); cell && cell->size() == 2) {
+    if ((*cell)[0] > 0 && (*cell)[1] > 0 && (*cell)[0] <= kLargestCell && (*cell)[1] <= kLargestCell) {
+      graphics.cellHeight = (*cell)[0];
+      graphics.cellWidth = (*cell)[1];
+    }
+  }
+  return graphics;
 }
 
 std::string_view terminalEnterBytes() { return kEnter; }
@@ -265,6 +310,32 @@ void TerminalScreen::placeCursor(const ConsoleModel& model) {
   }
 }
 
+// The picture's position is in pixels of the console font's cell; in the
+// terminal it starts at the cell holding that point. It stops a row above
+// the grid's end, since the terminal moves the cursor below an image and
+// would scroll at the last row.
+void TerminalScreen::drawPicture(const ConsoleModel& model) {
+  const BmpPicture& picture = *model.picture();
+  FontSize font = consoleFontSize(model.video());
+  int column = std::max(0, model.pictureX()) / std::max(1, font.width);
+  int row = std::max(0, model.pictureY()) / std::max(1, font.height);
+  int columns = std::min(kColumns, traits_.size.columns), rows = std::min(kRows, traits_.size.rows);
+  if (column >= columns || row >= rows - 1) return;
+  int cellWidth = graphics_.cellWidth > 0 ? graphics_.cellWidth : kAssumedCellWidth;
+  int cellHeight = graphics_.cellHeight > 0 ? graphics_.cellHeight : kAssumedCellHeight;
+  int width = std::min(picture.width, (columns - column) * cellWidth);
+  int height = std::min(picture.height, (rows - 1 - row) * cellHeight / 6 * 6);
+  std::string image = sixelImage(picture, width, height);
+  if (image.empty()) return;
+  moveTo(row, column);
+  out_ += image;
+  cursor_.reset();
+  int lastRow = std::min(rows, row + (height + cellHeight - 1) / cellHeight);
+  int lastColumn = std::min(columns, column + (width + cellWidth - 1) / cellWidth);
+  for (int r = row; r < lastRow; ++r)
+    std::fill(shown_[r].begin() + column, shown_[r].begin() + lastColumn, Cell{});
+}
+
 std::string TerminalScreen::update(ConsoleModel& model) {
   map_ = &model.video().colourMap;
   ConsoleChanges changes = model.takeChanges();
@@ -284,6 +355,7 @@ std::string TerminalScreen::update(ConsoleModel& model) {
     rowForgotten_[row] = false;
   }
   if (changes.magnifier && model.magnifierStrip()) drawStrip(*model.magnifierStrip());
+  if (changes.picture && model.picture() && graphics_.sixel) drawPicture(model);
   placeCursor(model);
   return std::exchange(out_, std::string());
 }

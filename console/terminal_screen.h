@@ -4,7 +4,10 @@
 // to 24-bit colours, or to the nearest of the 16 standard ones where 24-bit
 // colour is not known to work. The magnifier strip is drawn over the top of
 // the grid: twice as large on terminals with double-size lines, else at the
-// normal size in its own colours. Pictures are not drawn.
+// normal size in its own colours. On terminals that draw sixel graphics the
+// console picture is drawn over the grid from the cell holding its position;
+// the cells it covers are then unknown, so whatever redraws them (a write
+// there, a repaint) takes that part of it away.
 #pragma once
 
 #include <array>
@@ -23,6 +26,20 @@ struct TerminalTraits {
   bool doubleSizeLines = false;
   TerminalSize size;
 };
+
+// What the terminal said of its graphics when asked.
+struct TerminalGraphics {
+  bool sixel = false;
+  int cellWidth = 0, cellHeight = 0;  // pixels; 0 when not told
+};
+
+// The question put to the terminal: its cell size in pixels, then its
+// device attributes, which every terminal answers, so their answer ends
+// the wait.
+std::string_view terminalGraphicsQuery();
+// The answers read so far (keys may be mixed in); nothing until the device
+// attributes have come. Attribute 4 is sixel graphics.
+std::optional<TerminalGraphics> terminalGraphics(std::string_view answers);
 
 // tmux shows 24-bit colour but sets no COLORTERM; double-size lines work in
 // xterm-like terminals, not inside tmux or screen.
@@ -51,6 +68,8 @@ class TerminalScreen {
   void reset(TerminalTraits traits);
   // The caret shows at the cursor from the next update on.
   void setCaretShown(bool shown) { caretWanted_ = shown; }
+  // Kept across resets: the terminal stays the same one.
+  void setGraphics(TerminalGraphics graphics) { graphics_ = graphics; }
   const TerminalTraits& traits() const { return traits_; }
 
  private:
@@ -73,11 +92,13 @@ class TerminalScreen {
   Row stripRow(const MagnifierStrip& strip) const;
   Row modelRow(const ConsoleModel& model, int row) const;
   void placeCursor(const ConsoleModel& model);
+  void drawPicture(const ConsoleModel& model);
   void moveTo(int row, int column);
   void setColours(const ColourMap& map, uint8_t attr);
   bool visible(int row, int column) const;
 
   TerminalTraits traits_;
+  TerminalGraphics graphics_;
   std::string out_;
   std::array<Row, kRows> shown_;
   std::array<bool, kRows> rowForgotten_;

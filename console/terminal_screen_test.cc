@@ -306,5 +306,33 @@ TEST_F(TerminalScreenTest, AResetDrawsEverythingAgainAtTheNewSize) {
   expectTerminalShowsTheModel();
 }
 
+TEST(TerminalGraphics, TheAnswersAreReadForSixelsAndTheCellSize) {
+  struct Case {
+    std::string_view name;
+    std::string answers;
+    std::optional<TerminalGraphics> graphics;
+  } cases[] = {
+      {"xterm as a VT340", "\x1b[?63;1;2;4;6;9;15;22c", TerminalGraphics{true, 0, 0}},
+      {"tmux built with sixels", "\x1b[?1;2;4c", TerminalGraphics{true, 0, 0}},
+      {"with the cell size first", "\x1b[6;18;9t\x1b[?62;4c", TerminalGraphics{true, 9, 18}},
+      {"keys around the answer", "a\x1b[?62;4cb", TerminalGraphics{true, 0, 0}},
+      {"no sixels", "\x1b[6;18;9t\x1b[?64;1;2;6;9;15;18;21;22c", TerminalGraphics{false, 9, 18}},
+      {"class 4 is no feature", "\x1b[?4;2c", TerminalGraphics{false, 0, 0}},
+      {"the Linux console", "\x1b[?6c", TerminalGraphics{false, 0, 0}},
+      {"an absurd cell size is not believed", "\x1b[6;9000;9t\x1b[?62;4c", TerminalGraphics{true, 0, 0}},
+      {"only the cell size so far", "\x1b[6;18;9t", std::nullopt},
+      {"the answer not ended yet", "\x1b[?62;4", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<TerminalGraphics> graphics = terminalGraphics(c.answers);
+    ASSERT_EQ(graphics.has_value(), c.graphics.has_value());
+    if (!graphics) continue;
+    EXPECT_EQ(graphics->sixel, c.graphics->sixel);
+    EXPECT_EQ(graphics->cellWidth, c.graphics->cellWidth);
+    EXPECT_EQ(graphics->cellHeight, c.graphics->cellHeight);
+  }
+}
+
 }  // namespace
 }  // namespace tamiral

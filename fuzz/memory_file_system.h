@@ -107,8 +107,21 @@ class MemoryFileSystem : public FileSystem {
 
   std::string nativePath(std::string_view path) override { return "/memory/" + resolve(path).key; }
 
+  // In drive c's root, numbered past any name a script made there.
+  std::unique_ptr<File> createTemporary(std::string_view suffix, std::string& path) override {
+    for (int tries = 0; tries < 1000; ++tries) {
+      std::string name = "c:\\~tmp" + std::to_string(++temporaries_) + std::string(suffix);
+      if (std::unique_ptr<File> file = open(name, OpenMode::kCreateNew)) {
+        path = name;
+        return file;
+      }
+    }
+    return nullptr;
+  }
+
  private:
   static constexpr size_t kMaxName = 255;
+  int temporaries_ = 0;
 
   struct Node {
     bool folder = false;

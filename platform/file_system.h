@@ -65,6 +65,11 @@ class FileSystem {
   virtual std::optional<std::vector<DirectoryEntry>> list(std::string_view pattern) = 0;
   // The OS path a script path maps to (UTF-8), for messages and logs.
   virtual std::string nativePath(std::string_view path) = 0;
+  // A new empty file in the system's folder for temporary files, under a
+  // name no other file had and readable by this user alone, so two programs
+  // never share it; its path, as the other operations take it, goes into
+  // `path`. The caller removes it. Nothing when it cannot be made.
+  virtual std::unique_ptr<File> createTemporary(std::string_view suffix, std::string& path) = 0;
 };
 
 // Where drive prefixes lead: drive "c:" to the folder TAMIRAL_DRIVE_C names

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "text/cp1252.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace tamiral {
@@ -25,6 +26,37 @@ TEST(MatchesPattern, WindowsWildcards) {
     SCOPED_TRACE(std::string(c.name) + " ~ " + std::string(c.pattern));
     EXPECT_EQ(matchesPattern(c.name, c.pattern), c.matches);
   }
+}
+
+TEST(TemporaryFiles, EachIsNewPrivateAndInTheTemporaryFolder) {
+  TempFolder folder;
+  ScopedEnvironment tmpdir("TMPDIR", folder.path() + "/");
+  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::string first, second;
+  std::unique_ptr<File> a = fs->createTemporary(".bmp", first);
+  std::unique_ptr<File> b = fs->createTemporary(".bmp", second);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(first, second);
+  for (const std::string& path : {first, second}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(path.starts_with(folder.path() + "/tamiral-"));
+    EXPECT_TRUE(path.ends_with(".bmp"));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  EXPECT_EQ(a->write("abc", 3), 3);
+  a->close();
+  EXPECT_EQ(readWholeFile(*fs, first), "abc");
+  EXPECT_TRUE(fs->removeFile(first));
+  EXPECT_TRUE(fs->removeFile(second));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+
+  // A folder that does not exist is no place for them.
+  ScopedEnvironment missing("TMPDIR", folder.path() + "/nada");
+  std::unique_ptr<File> c = fs->createTemporary(".bmp", first);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(first.starts_with("/tmp/tamiral-"));
+  EXPECT_TRUE(fs->removeFile(first));
 }
 
 class PathTest : public ::testing::Test {

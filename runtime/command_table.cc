@@ -6,6 +6,7 @@
 #include "automation/clipboard_commands.h"
 #include "automation/keyboard_commands.h"
 #include "automation/msaa_commands.h"
+#include "automation/picture_commands.h"
 #include "automation/pointer_commands.h"
 #include "automation/program_commands.h"
 #include "automation/sensor_commands.h"
@@ -35,8 +36,6 @@
 namespace tamiral {
 
 namespace {
-
-constexpr CommandHandler kLater = notAvailableYet;
 
 // Every word of the language, grouped by family. Two words naming one
 // command share its handler.
@@ -144,7 +143,7 @@ const CommandEntry kCommands[] = {
     {"TRANSFERE", cmdTransfere},
     {"MSAA", cmdMsaa},
     // Screen images.
-    {"IMAGEM", kLater},
+    {"IMAGEM", cmdImagem},
 };
 
 using CommandIndex = std::unordered_map<std::string_view, const CommandEntry*>;
@@ -196,11 +195,6 @@ bool runCommand(Runtime& rt, const CommandEntry* entry, std::string_view word, s
   rt.run.commandWord = entry->word;
   if (rt.heldStart && entry->word != "ESPERA" && entry->word != "TERMINA") startHeldProgram(rt);
   return entry->handler(rt, args);
-}
-
-bool notAvailableYet(Runtime& rt, std::string_view) {
-  rt.console.writeLineAndSpeak(std::string("Comando ainda não disponível: "_cp) + std::string(rt.run.commandWord));
-  return false;
 }
 
 }  // namespace tamiral

@@ -34,8 +34,4 @@ bool dispatchCommand(Runtime& rt, std::string_view word, std::string_view args);
 // with args already trimmed: how the run loop runs its stored lines.
 bool runCommand(Runtime& rt, const CommandEntry* entry, std::string_view word, std::string_view args);
 
-// Handler of the words whose commands are not built yet: says so and fails,
-// so no script silently does nothing.
-bool notAvailableYet(Runtime& rt, std::string_view args);
-
 }  // namespace tamiral

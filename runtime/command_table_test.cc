@@ -64,11 +64,6 @@ TEST_F(DispatchTest, AnUnknownWordIsReportedAndFails) {
   EXPECT_TRUE(rt.run.errorFlag);
 }
 
-TEST_F(DispatchTest, WordsNotBuiltYetSaySoAndFail) {
-  EXPECT_FALSE(exec("imagem \"oi\""));
-  EXPECT_EQ(console.spoken, (std::vector<std::string>{std::string("Comando ainda não disponível: IMAGEM"_cp)}));
-}
-
 TEST_F(DispatchTest, TraceEchoesEachCommandBeforeRunningIt) {
   ASSERT_TRUE(exec("DEBUG"));
   console.spoken.clear();

@@ -16,6 +16,7 @@ packages=(
   python3 wget espeak-ng ffmpeg yt-dlp p7zip-full xdg-utils
   libespeak-ng-dev espeak-ng-data libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libx11-dev libxtst-dev libatspi2.0-dev
+  libjpeg62-turbo-dev
   xvfb jwm xterm x11-utils xclip dbus at-spi2-core python3-gi gir1.2-gtk-3.0
   "$@"
 )

@@ -279,7 +279,27 @@ class LinuxFileSystem : public FileSystem {
     return mapped;
   }
 
+  std::unique_ptr<File> createTemporary(std::string_view suffix, std::string& path) override {
+    if (hasZeroByte(suffix) || suffix.find('/') != std::string_view::npos) return nullptr;
+    std::string ending = cp1252ToUtf8(suffix);
+    std::string name = temporaryFolder() + "/tamiral-XXXXXX" + ending;
+    int fd = ::mkostemps(name.data(), static_cast<int>(ending.size()), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    path = utf8ToCp1252(name);
+    return std::make_unique<LinuxFile>(fd);
+  }
+
  private:
+  // $TMPDIR when a script path can name it (its name survives the trip
+  // through Windows-1252), else /tmp.
+  static std::string temporaryFolder() {
+    std::string folder = environmentVariable("TMPDIR");
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty() || folder.front() != '/' || cp1252ToUtf8(utf8ToCp1252(folder)) != folder || !folderExists(folder))
+      return "/tmp";
+    return folder;
+  }
+
   static bool isRootFolder(const std::string& native) {
     char* real = ::realpath(native.c_str(), nullptr);
     bool root = real && std::string_view(real) == "/";

@@ -20,6 +20,7 @@
 #include "platform/event_loop.h"
 #include "speech/platform_voices.h"
 #include "tests/support/capture_speech.h"
+#include "tests/support/scoped_environment.h"
 
 namespace tamiral {
 namespace {
@@ -35,25 +36,6 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   }
   return true;
 }
-
-// Sets an environment variable for one test.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class SpeechServiceTest : public CaptureSpeechTest {
  protected:

@@ -49,6 +49,11 @@ class FaultyFileSystem : public FileSystem {
   std::string workingFolder() override { return real_->workingFolder(); }
   std::optional<std::vector<DirectoryEntry>> list(std::string_view pattern) override { return real_->list(pattern); }
   std::string nativePath(std::string_view path) override { return real_->nativePath(path); }
+  std::unique_ptr<File> createTemporary(std::string_view suffix, std::string& path) override {
+    std::unique_ptr<File> file = real_->createTemporary(suffix, path);
+    if (!file) return nullptr;
+    return std::make_unique<FaultyFile>(std::move(file), state_, std::nullopt);
+  }
 
  private:
   struct State {
