@@ -44,16 +44,16 @@ constexpr std::string_view kLeave =
 // unchanged cells are sent again rather than skipped.
 constexpr int kLongestRewrittenGap = 4;
 
-// Palette index to the standard terminal colour playing its part (0 black,
-// 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white; +8 bright).
-// By role rather than by distance: the palette's brown and dark grey are
-// closest to black, which would hide text written in them.
 // Cell sizes assumed when the terminal does not say (small ones, so a
 // picture is cut short rather than run past the grid), and the largest
 // believed.
 constexpr int kAssumedCellWidth = 6, kAssumedCellHeight = 12;
 constexpr int kLargestCell = 256;
 
+// Palette index to the standard terminal colour playing its part (0 black,
+// 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white; +8 bright).
+// By role rather than by distance: the palette's brown and dark grey are
+// closest to black, which would hide text written in them.
 constexpr uint8_t kStandardColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 bool isShownAsIs(uint8_t byte) {
