@@ -15,9 +15,11 @@ namespace tamiral {
 class EventLoop;
 
 enum class ChildMode {
-  // Shares our terminal and standard streams, in our process group: for a
-  // program the user works in while we wait. The caller gives the terminal
-  // back before starting it and takes it again once it has ended.
+  // Shares our terminal and standard streams: for a program the user works
+  // in while we wait. When the terminal is ours, the child runs in a process
+  // group of its own that the terminal sends its signal keys to (Ctrl+C ends
+  // the program, not us; Ctrl+Z is ignored) until it ends. The caller gives
+  // the terminal back before starting it and takes it again once it ended.
   kForeground,
   // Its own session, standard streams on /dev/null, so it never fights our
   // terminal; goes on after we end.

@@ -114,13 +114,15 @@ int runWithFrontEnd(std::string_view name, const std::vector<std::string>& lines
 
 }  // namespace
 
+int answerVersion(std::string_view name) {
+  std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), TAMIRAL_VERSION);
+  return kExitEnded;
+}
+
 int runProgram(std::string_view name, const std::vector<std::string>& lines,
                const std::vector<std::string>& utf8Arguments) {
   // Asked by the updater, which installs a new program only when it answers.
-  if (utf8Arguments.size() == 1 && utf8Arguments[0] == "--version") {
-    std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), TAMIRAL_VERSION);
-    return kExitEnded;
-  }
+  if (utf8Arguments.size() == 1 && utf8Arguments[0] == "--version") return answerVersion(name);
   std::optional<ChildRequest> heir;
   int status = runWithFrontEnd(name, lines, utf8Arguments, heir);
   if (!heir) return status;

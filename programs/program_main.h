@@ -14,6 +14,9 @@ inline constexpr int kExitEnded = 0;
 inline constexpr int kExitRunError = 1;
 inline constexpr int kExitUsage = 2;
 
+// Prints the program's name and version (what --version answers).
+int answerVersion(std::string_view name);
+
 // Lines are Windows-1252; arguments arrive as the OS gives them (UTF-8).
 int runProgram(std::string_view name, const std::vector<std::string>& lines,
                const std::vector<std::string>& utf8Arguments);

@@ -1,5 +1,5 @@
 // roteiro FILE [PARAMS...]: runs a script file; the program's name is the
-// file's name.
+// file's name. roteiro --version says the version.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Uso: roteiro ARQUIVO [PARÂMETROS...]\n");
     return kExitUsage;
   }
+  // A file named --version can still be run as ./--version.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return answerVersion("roteiro");
   std::string path = argv[1];
   std::string bytes;
   if (!readWholeFile(path, bytes)) {

@@ -76,10 +76,26 @@ void markDescriptorsCloseOnExec() {
   for (int fd = 3; fd < 4096; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
+// A foreground child gets the terminal only when we hold it: our standard
+// input is a terminal whose foreground process group is ours.
+bool ownTerminalForeground() { return ::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+// Makes `group` the terminal's foreground process group. SIGTTOU is blocked
+// meanwhile: asked from a background group, the request would stop us.
+void giveTerminalTo(pid_t group) {
+  sigset_t ttou, before;
+  ::sigemptyset(&ttou);
+  ::sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &before);
+  ::tcsetpgrp(STDIN_FILENO, group);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // The child's side, between fork and exec: only async-signal-safe calls.
 // A failure is reported through `report` as the errno value.
 [[noreturn]] void becomeChild(const ChildRequest& request, const std::string& executable, char* const* argv,
-                              pid_t parent, int stdinFd, int stdoutFd, int stderrFd, int report) {
+                              pid_t parent, bool takesTerminal, int stdinFd, int stdoutFd, int stderrFd,
+                              int report) {
   auto fail = [report] {
     int error = errno;
     [[maybe_unused]] ssize_t ignored = ::write(report, &error, sizeof error);
@@ -90,10 +106,23 @@ void markDescriptorsCloseOnExec() {
     if (::getppid() != parent) ::_exit(127);
   }
   if (request.mode != ChildMode::kForeground) ::setsid();
+  // In a process group of its own that owns the terminal, the keys that
+  // send signals (Ctrl+C) reach the program the user works in, not us.
+  if (takesTerminal) {
+    ::setpgid(0, 0);
+    giveTerminalTo(::getpid());
+  }
   // Signals we ignore (a closed pipe) or block would stay so across exec.
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &defaults, nullptr);
+  // Nobody would resume a stopped program: we wait for it without job
+  // control, so Ctrl+Z would leave the terminal frozen.
+  if (takesTerminal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGTSTP, &ignore, nullptr);
+  }
   sigset_t none;
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -138,14 +167,22 @@ class PosixProcessLauncher : public ProcessLauncher {
       return std::nullopt;
     }
     pid_t parent = ::getpid();
+    bool takesTerminal = request.mode == ChildMode::kForeground && ownTerminalForeground();
     pid_t pid = ::fork();
-    if (pid == 0) becomeChild(request, executable, argv.data(), parent, in[0], out[1], err[1], report[1]);
+    if (pid == 0) becomeChild(request, executable, argv.data(), parent, takesTerminal, in[0], out[1], err[1], report[1]);
+    // Done on both sides, so neither depends on which runs first.
+    if (pid > 0 && takesTerminal) {
+      ::setpgid(pid, pid);
+      giveTerminalTo(pid);
+    }
     closeAll({&in[0], &out[1], &err[1], &report[1]});
     if (pid < 0 || startFailed(report[0])) {
       if (pid > 0) waitFor(pid);
+      if (pid > 0 && takesTerminal) giveTerminalTo(::getpgrp());
       closeAll({&in[1], &out[0], &err[0], &report[0]});
       return std::nullopt;
     }
+    if (takesTerminal) terminalHolder_ = pid;
     closeAll({&report[0]});
     StartedChild started{pid, {in[1], out[0], err[0]}};
     for (int fd : {in[1], out[0], err[0]}) setNonBlocking(fd);
@@ -230,6 +267,10 @@ class PosixProcessLauncher : public ProcessLauncher {
       ended = ::waitpid(pid, nullptr, WNOHANG);
     } while (ended < 0 && errno == EINTR);
     if (ended == 0) return;  // still running
+    if (pid == terminalHolder_) {
+      giveTerminalTo(::getpgrp());
+      terminalHolder_ = 0;
+    }
     forgetWatch(found->second);
     children_.erase(found);
   }
@@ -250,6 +291,8 @@ class PosixProcessLauncher : public ProcessLauncher {
   EventLoop& loop_;
   std::map<int, Child> children_;
   EventLoop::SourceId reapTimer_ = 0;
+  // The foreground child that holds our terminal until it ends.
+  pid_t terminalHolder_ = 0;
 };
 
 }  // namespace
