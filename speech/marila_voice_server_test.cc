@@ -1,7 +1,9 @@
 #include "speech/marila_voice_server.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@ struct LibraryLog {
   std::vector<std::string> calls;
   int binds = 0;
   int failWriteNumber = 0;   // the n-th write of all (from 1) fails
+  int failReadNumber = 0;    // the n-th read of all (from 1) fails
+  int reads = 0;
   int initResult = 0;
   size_t samplesPerLine = 0, samplesAtFlush = 0;
   std::function<void()> onWrite;
@@ -44,6 +48,10 @@ class FakePhonemeLibrary : public PhonemeLibrary {
     pending_ += log_.samplesAtFlush;
   }
   int read(int16_t* samples, int capacity) override {
+    if (++log_.reads == log_.failReadNumber) {
+      log_.calls.push_back("failed read");
+      return -1;
+    }
     int n = static_cast<int>(std::min<size_t>(pending_, static_cast<size_t>(capacity)));
     std::fill(samples, samples + n, int16_t{1000});
     pending_ -= static_cast<size_t>(n);
@@ -133,24 +141,35 @@ TEST_F(MarilaVoiceServerTest, AFullChunkPlaysWhileLaterLinesAreStillWritten) {
   EXPECT_GT(capturedAtWrite.back(), 0u);
 }
 
-TEST_F(MarilaVoiceServerTest, AFailedWriteStartsTheLibraryAgainAndTheTextGoesOn) {
-  log.failWriteNumber = 2;
-  auto server = makeServer();
-  ASSERT_TRUE(server->open(1, 0, 0, 3));
-  size_t before = log.calls.size();
-  server->speak("Bom dia.");
-  EXPECT_FALSE(server->lastSpeakSucceeded());
-  EXPECT_EQ(log.binds, 2);
-  std::vector<std::string> calls = callsFrom(before);
-  ASSERT_GE(calls.size(), 6u);
-  EXPECT_TRUE(calls[3].starts_with("write "));
-  EXPECT_EQ(calls[4], "close");
-  EXPECT_EQ(calls[5], "init " + fs->nativePath("c:\\ondrel\\marilatts\\br4"));
-  EXPECT_TRUE(calls[6].starts_with("write "));
-  EXPECT_EQ(calls.back(), "flush");
+TEST_F(MarilaVoiceServerTest, AFailedWriteOrReadStartsTheLibraryAgainAndTheTextGoesOn) {
+  struct Case {
+    int failWrite, failRead;
+    std::string failure;  // the call that fails, just before the close
+  } cases[] = {{2, 0, "write "}, {0, 2, "failed read"}};
+  for (const Case& c : cases) {
+    log = LibraryLog();
+    log.failWriteNumber = c.failWrite;
+    log.failReadNumber = c.failRead;
+    auto server = makeServer();
+    ASSERT_TRUE(server->open(1, 0, 0, 3));
+    size_t before = log.calls.size();
+    server->speak("Bom dia.");
+    EXPECT_FALSE(server->lastSpeakSucceeded()) << c.failure;
+    EXPECT_EQ(log.binds, 2) << c.failure;
+    std::vector<std::string> calls = callsFrom(before);
+    auto close = std::find(calls.begin(), calls.end(), "close");
+    ASSERT_NE(close, calls.end()) << c.failure;
+    ASSERT_NE(close, calls.begin());
+    EXPECT_TRUE((close - 1)->starts_with(c.failure)) << *(close - 1);
+    ASSERT_LT(close + 2, calls.end());
+    EXPECT_EQ(*(close + 1), "init " + fs->nativePath("c:\\ondrel\\marilatts\\br4"));
+    // The new library gets the next line.
+    EXPECT_TRUE((close + 2)->starts_with("write ")) << *(close + 2);
+    EXPECT_EQ(calls.back(), "flush");
 
-  server->speak("Bom dia.");
-  EXPECT_TRUE(server->lastSpeakSucceeded());
+    server->speak("Bom dia.");
+    EXPECT_TRUE(server->lastSpeakSucceeded()) << c.failure;
+  }
 }
 
 TEST_F(MarilaVoiceServerTest, TheSpeedProfilesPlaybackTricksAreOffWhileItSpeaks) {
@@ -237,6 +256,63 @@ TEST_F(MarilaVoiceServerTest, ALibraryWithoutEveryEntryPointIsNotBound) {
   EXPECT_EQ(bindPhonemeLibrary({TAMIRAL_CLOCK_SOUND_CARD}), nullptr);
   EXPECT_EQ(bindPhonemeLibrary({folder.path() + "/missing.so"}), nullptr);
   EXPECT_NE(bindPhonemeLibrary({TAMIRAL_PHONEME_LIBRARY}), nullptr);
+}
+
+// The library's own C entry points, as any caller of them sees them: no
+// call before init or after close does anything but fail, a database that
+// does not open is named, and unknown phonemes are silence only with the
+// no-error flag.
+TEST_F(MarilaVoiceServerTest, TheLibrarysEntryPointsFailCleanlyOutsideInitAndClose) {
+  void* handle = dlopen(TAMIRAL_PHONEME_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto entry = [&](const char* name) {
+    void* address = dlsym(handle, name);
+    EXPECT_NE(address, nullptr) << name;
+    return address;
+  };
+  auto init = reinterpret_cast<int (*)(char*)>(entry("init_MBR"));
+  auto write = reinterpret_cast<int (*)(char*)>(entry("write_MBR"));
+  auto flush = reinterpret_cast<int (*)()>(entry("flush_MBR"));
+  auto read = reinterpret_cast<int (*)(short*, int)>(entry("read_MBR"));
+  auto readType = reinterpret_cast<int (*)(void*, int, int)>(entry("readtype_MBR"));
+  auto close = reinterpret_cast<void (*)()>(entry("close_MBR"));
+  auto reset = reinterpret_cast<int (*)()>(entry("reset_MBR"));
+  auto setNoError = reinterpret_cast<void (*)(int)>(entry("setNoError_MBR"));
+  auto lastErrorText = reinterpret_cast<int (*)(char*, int)>(entry("lastErrorStr_MBR"));
+  auto message = [&] {
+    char text[200];
+    lastErrorText(text, sizeof text);
+    return std::string(text);
+  };
+  std::vector<short> samples(32000);
+  std::string line = "a 100 50 200\r\n", unknown = "zz 100\r\n";
+  std::string missing = folder.path() + "/missing", database = fs->nativePath("c:\\ondrel\\marilatts\\br4");
+
+  EXPECT_LT(write(line.data()), 0);
+  EXPECT_EQ(message(), "not initialised");
+  EXPECT_LT(read(samples.data(), 32000), 0);
+  EXPECT_LT(flush(), 0);
+  EXPECT_LT(reset(), 0);
+  EXPECT_LT(init(missing.data()), 0);
+  EXPECT_EQ(message(), "cannot open the database " + missing);
+  EXPECT_LT(write(line.data()), 0);
+
+  ASSERT_EQ(init(database.data()), 0) << message();
+  setNoError(0);
+  EXPECT_LT(write(unknown.data()), 0);
+  EXPECT_EQ(message(), "unknown phoneme: zz");
+  EXPECT_EQ(reset(), 0);
+  setNoError(-63);
+  EXPECT_EQ(write(unknown.data()), 0);
+  EXPECT_EQ(flush(), 0);
+  EXPECT_EQ(read(samples.data(), 32000), 1600);
+  EXPECT_TRUE(std::all_of(samples.begin(), samples.begin() + 1600, [](short v) { return v == 0; }));
+  EXPECT_LT(readType(samples.data(), 32000, 1), 0);
+
+  close();
+  EXPECT_LT(write(line.data()), 0);
+  EXPECT_LT(read(samples.data(), 32000), 0);
+  dlclose(handle);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tools/espeak_audio.h"
+#include "tools/marila_phonemes.h"
 #include "tts/voice_database.h"
 
 namespace {
@@ -28,6 +29,9 @@ namespace {
 using espeak_audio::kVoiceRate;
 using tamiral::Diphone;
 using tamiral::VoiceDatabase;
+using marila_phonemes::Kind;
+using marila_phonemes::kPhonemes;
+using marila_phonemes::Phoneme;
 
 constexpr int kRate = 16000;
 constexpr double kSourcePitch = 229.7;  // pt-br+f4 at espeakPITCH 80, range 0 (measured)
@@ -35,35 +39,6 @@ constexpr double kPeriod = kRate / kSourcePitch;
 constexpr long kLongestHalf = kRate * 50 / 1000;     // transitions kept, steady parts trimmed
 constexpr long kLongestClosure = kRate * 80 / 1000;  // how far before a burst its closure may start
 constexpr long kPauseSamples = kRate * 20 / 1000;
-
-enum class Kind { Vowel, Reduced, Glide, NasalGlide, Stop, Consonant, Pause };
-
-struct Phoneme {
-  const char* name;
-  const char* espeak;
-  Kind kind;
-};
-
-// Our names (data/marilatts/README.md) and the espeak-ng pt-br phoneme each
-// is said with. espeak-ng has no nasal glides of its own: after a nasal
-// vowel its plain glides are nasalised.
-const Phoneme kPhonemes[] = {
-    {"a", "a", Kind::Vowel},      {"ax", "&", Kind::Reduced},  {"e", "e", Kind::Vowel},
-    {"eh", "E", Kind::Vowel},     {"i", "i", Kind::Vowel},     {"ix", "y", Kind::Reduced},
-    {"o", "o", Kind::Vowel},      {"oh", "O", Kind::Vowel},    {"u", "u", Kind::Vowel},
-    {"ux", "U", Kind::Reduced},   {"an", "&~", Kind::Vowel},   {"en", "e~", Kind::Vowel},
-    {"in", "i~", Kind::Vowel},    {"on", "o~", Kind::Vowel},   {"un", "u~", Kind::Vowel},
-    {"y", "j", Kind::Glide},      {"w", "w", Kind::Glide},     {"yn", "j", Kind::NasalGlide},
-    {"wn", "w", Kind::NasalGlide}, {"p", "p", Kind::Stop},     {"b", "b", Kind::Stop},
-    {"t", "t", Kind::Stop},       {"d", "d", Kind::Stop},      {"k", "k", Kind::Stop},
-    {"g", "g", Kind::Stop},       {"f", "f", Kind::Consonant}, {"v", "v", Kind::Consonant},
-    {"m", "m", Kind::Consonant},  {"n", "n", Kind::Consonant}, {"l", "l", Kind::Consonant},
-    {"s", "s", Kind::Consonant},  {"z", "z", Kind::Consonant}, {"sh", "S", Kind::Consonant},
-    {"zh", "Z", Kind::Consonant}, {"ts", "tS", Kind::Stop},    {"dz", "dZ", Kind::Stop},
-    {"nh", "n^", Kind::Consonant}, {"lh", "l^", Kind::Consonant}, {"r", "*", Kind::Consonant},
-    {"rr", "x", Kind::Consonant}, {"r2", "r", Kind::Consonant}, {"s2", "s", Kind::Consonant},
-    {"_", "_", Kind::Pause},
-};
 
 bool vowelLike(Kind k) { return k == Kind::Vowel || k == Kind::Reduced; }
 
