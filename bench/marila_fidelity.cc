@@ -366,9 +366,12 @@ class Collector : public UnitOutput {
   std::vector<double> samples;
 };
 
+// In this process rather than a forked child (synthesizeAlone): forked
+// syntheses here now and then ended early, a sentence cut to half a second.
+// A run makes the same calls in the same order, so it stays repeatable.
 bool espeakSays(const std::string& phonemes, Sound& out) {
   espeak_audio::Synthesis synthesis;
-  if (!espeak_audio::synthesizeAlone(phonemes, espeakPHONEMES, synthesis)) return false;
+  if (!espeak_audio::synthesize(phonemes, espeakPHONEMES, synthesis)) return false;
   out = fromInt16(synthesis.samples, espeak_audio::kVoiceRate);
   return !out.samples.empty();
 }
