@@ -317,7 +317,10 @@ std::string espeakPhonemesOf(const Lines& lines) {
           (stressed == word.size() || word[i].second > word[stressed].second))
         stressed = i;
     if (!word.empty()) out += out.empty() ? "" : " ";
-    for (size_t i = 0; i < word.size(); ++i) out += (i == stressed ? "'" : "") + std::string(word[i].first->espeak);
+    for (size_t i = 0; i < word.size(); ++i) {
+      if (i == stressed) out += '\'';
+      out += word[i].first->espeak;
+    }
     word.clear();
   };
   for (const std::string& line : lines) {
@@ -488,7 +491,9 @@ int run(int argc, char** argv) {
       if (close == std::string::npos) break;
       played.clear();
       builtin.speakPhonetic(phonetic.substr(open, close + 1 - open));
-      if (!played.empty()) said += (said.empty() ? "" : " ") + played;
+      if (played.empty()) continue;
+      if (!said.empty()) said += ' ';
+      said += played;
     }
     builtinOut.samples.clear();
 

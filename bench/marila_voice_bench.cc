@@ -57,9 +57,11 @@ class Bench : public CaptureSpeechTest {
                            "must be in the program's build folder)\n");
       return 1;
     }
+    // The latency first: after the speed run, sound still queued on its
+    // virtual clock would hold up the first text here.
+    measureLatency(all);
     measureSpeed(texts, taken);
     measureParts(texts);
-    measureLatency(all);
     return 0;
   }
 
