@@ -31,6 +31,6 @@ build-bench/marila_fidelity data/marilatts data/difones data/letras "$sentences"
 # sox's titles are ASCII.
 first=$(head -n 1 "$sentences" | iconv -f UTF-8 -t ASCII//TRANSLIT)
 sox "$out/ours.wav" -n spectrogram -x 1200 -y 513 -z 90 -t "our engine: $first" -o "$out/ours.png"
-sox "$out/espeak.wav" -n rate 16000 spectrogram -x 1200 -y 513 -z 90 -t "espeak-ng pt-br+f4: $first" -o "$out/espeak.png"
+sox "$out/espeak.wav" -n rate 16000 spectrogram -x 1200 -y 513 -z 90 -t "espeak-ng pt-br+f4 at a flat pitch: $first" -o "$out/espeak.png"
 echo
 echo "spectrograms: $out/ours.png $out/espeak.png"
