@@ -46,6 +46,7 @@
 #include "bench/bench_sink.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "speech/marila_voice_server.h"
 #include "speech/settings.h"
 #include "tests/support/temp_folder.h"
 #include "tools/espeak_audio.h"
@@ -286,17 +287,7 @@ void writeWave(const std::string& path, const Sound& sound) {
     data += static_cast<char>(n & 0xff);
     data += static_cast<char>((n >> 8) & 0xff);
   }
-  std::string header = "RIFF";
-  auto put = [&](uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) header += static_cast<char>((value >> (8 * i)) & 0xff);
-  };
-  put(static_cast<uint32_t>(data.size() + 36), 4);
-  header += "WAVEfmt ";
-  put(16, 4), put(1, 2), put(1, 2), put(static_cast<uint32_t>(sound.rate), 4);
-  put(static_cast<uint32_t>(sound.rate * 2), 4), put(2, 2), put(16, 2);
-  header += "data";
-  put(static_cast<uint32_t>(data.size()), 4);
-  std::ofstream(path, std::ios::binary) << header << data;
+  std::ofstream(path, std::ios::binary) << pcm16WaveHeader(data.size(), static_cast<uint32_t>(sound.rate)) << data;
 }
 
 const marila_phonemes::Phoneme* ourPhoneme(const std::string& name) {
