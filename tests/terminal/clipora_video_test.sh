@@ -176,6 +176,8 @@ press_and_hear "Erro. O vídeo não foi baixado. Canal Falho - Sem mídia" s
 tmuxc send-keys Down
 press_and_hear "Atenção: houve algum problema no momento da conversão e o arquivo mp3 não foi gerado." m
 [ -e "$downloads/Canal Falho - Mídia quebrada.mp3" ] && fail "an mp3 from a broken file"
-[ -z "$(ls "$pasta/temp" | grep 'Mídia')" ] || fail "the broken download was left in temp"
+# The client says the failure, then removes the fetched file.
+broken_download_gone() { [ -z "$(ls "$pasta/temp" | grep 'Mídia')" ]; }
+poll "the broken download removed from temp" broken_download_gone
 press_and_see "saiu=0" Escape Escape
 echo "clipora_video: players, saving as mp4 and mp3, file names and the download list checked"
