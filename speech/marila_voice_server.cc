@@ -99,13 +99,16 @@ bool MarilaVoiceServer::open(int, int rate, int pitch, int) {
 }
 
 // After a failed write or read the library starts again from nothing, and
-// the text goes on with its next line.
+// the text goes on with its next line. It goes on as it began: without the
+// no-error flag, the next unknown phoneme would start the library again
+// and lose what it had made.
 bool MarilaVoiceServer::rebind() {
   succeeded_ = false;
   if (library_) library_->close();
   library_.reset();
   library_ = bind_();
   if (library_ && library_->init(databasePath_) < 0) library_.reset();
+  if (library_) library_->setNoError(kNoErrorWhileSpeaking);
   return library_ != nullptr;
 }
 

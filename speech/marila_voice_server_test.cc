@@ -161,10 +161,12 @@ TEST_F(MarilaVoiceServerTest, AFailedWriteOrReadStartsTheLibraryAgainAndTheTextG
     ASSERT_NE(close, calls.end()) << c.failure;
     ASSERT_NE(close, calls.begin());
     EXPECT_TRUE((close - 1)->starts_with(c.failure)) << *(close - 1);
-    ASSERT_LT(close + 2, calls.end());
+    ASSERT_LT(close + 3, calls.end());
     EXPECT_EQ(*(close + 1), "init " + fs->nativePath("c:\\ondrel\\marilatts\\br4"));
-    // The new library gets the next line.
-    EXPECT_TRUE((close + 2)->starts_with("write ")) << *(close + 2);
+    // The new library skips unknown phonemes as the first did, and gets
+    // the next line.
+    EXPECT_EQ(*(close + 2), "noerror -63");
+    EXPECT_TRUE((close + 3)->starts_with("write ")) << *(close + 3);
     EXPECT_EQ(calls.back(), "flush");
 
     server->speak("Bom dia.");
