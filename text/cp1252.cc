@@ -22,10 +22,26 @@ std::string cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Where the run of ASCII bytes starting at pos ends.
+size_t asciiRunEnd(std::string_view text, size_t pos) {
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+}  // namespace
+
 std::string utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
+    // ASCII stays as it is: copied a run at a time.
+    if (size_t end = asciiRunEnd(text, pos); end != pos) {
+      out.append(text, pos, end - pos);
+      pos = end;
+      continue;
+    }
     char32_t code = 0;
     size_t used = decodeUtf8(text, pos, code);
     if (used == 0) {
@@ -40,7 +56,7 @@ std::string utf8ToCp1252(std::string_view text) {
 }
 
 bool isValidUtf8(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();) {
+  for (size_t pos = asciiRunEnd(text, 0); pos < text.size(); pos = asciiRunEnd(text, pos)) {
     char32_t code = 0;
     size_t used = decodeUtf8(text, pos, code);
     if (used == 0) return false;

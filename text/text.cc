@@ -66,6 +66,9 @@ std::string decimal(int64_t value) {
 size_t findText(std::string_view text, std::string_view needle) {
   if (needle.empty()) return 0;
   if (needle.size() > text.size()) return std::string_view::npos;
+  // A short needle bounds the plain search's work per position, and it
+  // finds candidates with memchr.
+  if (needle.size() <= 32) return text.find(needle);
   // Knuth-Morris-Pratt: border[i] is the length of the longest proper prefix
   // of needle[0..i] that is also its suffix.
   std::vector<size_t> border(needle.size(), 0);
