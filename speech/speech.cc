@@ -83,7 +83,11 @@ int Speech::init(int speed, std::string_view programSoundFolder) {
   log_.open(settings_.read("TRADUTOR", "REGISTRODAFALA"));
   std::string audioOutput = settings_.read("TRADUTOR", "SAIDADEAUDIO");
   wave_ = std::make_unique<WavePlayback>(host_, fs_, makeWaveSink(audioOutput, fs_));
-  if (namesSoundDevice(audioOutput)) reportUnopenedDevice(audioOutput.empty() ? "default" : audioOutput);
+  if (namesSoundDevice(audioOutput)) {
+    wave_->onFirstOpen = [this, device = audioOutput.empty() ? "default" : audioOutput](int error) {
+      reportUnopenedDevice(device, error);
+    };
+  }
   applySpeedProfile(loadSpeedProfile(settings_, speed_));
   // A failed open leaves speech with the built-in voice, unreported.
   voiceServer_ = openVoiceServer(readVoiceServerRequestAtStartUp(settings_), voiceServers_);
@@ -368,14 +372,14 @@ void Speech::reportLostOutput() {
 }
 
 // Otherwise a machine without a working sound device runs in silence with no
-// word of why. The device is opened in the format recorded items use, so
-// the first of them finds it open.
-void Speech::reportUnopenedDevice(const std::string& device) {
-  int error = wave_->configure(WaveFormat{});
+// word of why. Said when the device is first opened, as something is first
+// played: a script that never sounds does not wait for the device.
+void Speech::reportUnopenedDevice(const std::string& device, int error) {
   if (error == 0) return;
   lostOutputReported_ = true;
-  std::string line = std::string("Sem saída de som: o dispositivo \""_cp) + device + std::string("\" não abre ("_cp) +
-                     openFailureReason(error) + std::string("); SAIDADEAUDIO em [TRADUTOR] escolhe a saída"_cp);
+  // Converted at run time, as in reportLostOutput: clang 14 crashes on these literals.
+  std::string line = utf8ToCp1252("Sem saída de som: o dispositivo \"") + device + utf8ToCp1252("\" não abre (") +
+                     openFailureReason(error) + utf8ToCp1252("); SAIDADEAUDIO em [TRADUTOR] escolhe a saída");
   host_.writeLine(line);
   log_.append(line);
 }

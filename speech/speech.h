@@ -118,7 +118,7 @@ class Speech : public BackgroundSounds {
   void speakOtherCharacter(std::string_view text, char& last, int& repeats);
   void speakPunctuation(std::string_view text);
   void reportLostOutput();
-  void reportUnopenedDevice(const std::string& device);
+  void reportUnopenedDevice(const std::string& device, int error);
 
   TalkingConsole& host_;
   FileSystem& fs_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "console/talking_console.h"
 #include "text/text.h"
@@ -159,6 +160,7 @@ int WavePlayback::configure(const WaveFormat& format) {
   format_ = format;
   int result = sink_->open(format);
   open_ = result == 0;
+  if (onFirstOpen) std::exchange(onFirstOpen, nullptr)(result);
   return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ class WavePlayback {
   // 0, or the output's error code. The output stays open while the format
   // does not change; a new format waits for the queue to empty first.
   int configure(const WaveFormat& format);
+  // Told the result of the first attempt to open the output: the device
+  // opens when something is first played, not at start-up.
+  std::function<void(int result)> onFirstOpen;
   // Queues one block (at most kBlockSize); 8-bit mono blocks shorter than
   // kMinimumBlock are padded with silence. False when it could not be queued.
   bool writeBlock(const uint8_t* data, size_t length);
