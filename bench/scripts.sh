@@ -4,7 +4,8 @@
 # ratio peer/ours (above 1: we are faster). Checks that every program printed
 # the same result. Needs bench/setup.sh. RUNS sets the runs per program
 # (default 5); a program whose first run takes over SLOW_MS (default 2000)
-# runs only 3 times.
+# runs only 3 times. ROTEIRO names a roteiro binary to time instead of
+# building one (to compare two builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -17,9 +18,13 @@ for tool in lua5.4 tclsh "$python" cmake ninja; do
   command -v "$tool" > /dev/null || { echo "missing $tool: run bash bench/setup.sh" >&2; exit 2; }
 done
 
-build_roteiro
 root=$PWD
-roteiro=$root/build-bench/roteiro
+if [ -n "${ROTEIRO:-}" ]; then
+  roteiro=$(realpath "$ROTEIRO")
+else
+  build_roteiro
+  roteiro=$root/build-bench/roteiro
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 quiet_config "$work/config"

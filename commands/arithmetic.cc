@@ -26,7 +26,8 @@ std::optional<int32_t> takeNumber(Runtime& rt, std::string_view& args) {
 bool operate(Runtime& rt, std::string_view args, char op) {
   std::optional<VarSlot> slot = takeVariable(rt.vars, args);
   if (!slot || args.empty()) return false;
-  std::optional<int32_t> current = toInt(rt.vars.get(*slot));
+  std::optional<int32_t> current = rt.vars.number(*slot);
+  if (!current) current = toInt(rt.vars.get(*slot));
   if (!current) return false;
   std::optional<int32_t> operand = takeNumber(rt, args);
   if (!operand) return false;
@@ -41,7 +42,7 @@ bool operate(Runtime& rt, std::string_view args, char op) {
   } else {
     result = int64_t{*current} / *operand;  // -2147483648 / -1 wraps back to itself
   }
-  rt.vars.set(*slot, decimal(wrap(result)));
+  rt.vars.setNumber(*slot, wrap(result));
   return args.empty();
 }
 
@@ -73,6 +74,18 @@ bool cmdSoma(Runtime& rt, std::string_view args) {
   std::optional<int32_t> amount = takeNumber(rt, args);
   if (!amount) return false;
   return addToTrailingNumber(rt.vars.text(*slot), *amount);
+}
+
+bool addCompiled(Runtime& rt, const CompiledValue& target, const CompiledValue& amount) {
+  VarSlot slot = slotOf(rt.vars, target);
+  std::optional<int32_t> added = valueNumber(rt.vars, amount);
+  if (!added) return false;
+  // A plain integer's trailing number is all of it.
+  if (std::optional<int32_t> current = rt.vars.number(slot)) {
+    rt.vars.setNumber(slot, wrap(int64_t{*current} + *added));
+    return true;
+  }
+  return addToTrailingNumber(rt.vars.text(slot), *added);
 }
 
 bool cmdSubtrai(Runtime& rt, std::string_view args) { return operate(rt, args, '-'); }

@@ -17,7 +17,7 @@ class ConnectionStream;
 class HandleStream {
  public:
   virtual ~HandleStream() = default;
-  // The next line, without its line end.
+  // The next line, without its line end; line is emptied first.
   virtual int readLine(std::string& line) = 0;
   // The text with a CR LF line end, or alone and sent on at once.
   virtual int writeLine(std::string_view text, bool lineEnd) = 0;

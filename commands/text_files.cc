@@ -55,7 +55,7 @@ bool cmdFecha(Runtime& rt, std::string_view args) {
 bool cmdChecha(Runtime& rt, std::string_view args) {
   std::optional<VarSlot> slot = takeVariable(rt.vars, args);
   if (!slot || !args.empty()) return false;
-  rt.vars.set(*slot, decimal(rt.run.ioStatus));
+  rt.vars.setNumber(*slot, rt.run.ioStatus);
   return true;
 }
 
@@ -91,9 +91,8 @@ bool leFromHandle(Runtime& rt, std::string_view args) {
   if (!slot) return false;
   HandleRecord& record = rt.handles.at(*handle);
   if (!record.open || !record.stream) return fail(rt, kProcessingError);
-  std::string line;
-  rt.run.ioStatus = record.stream->readLine(line);
-  rt.vars.set(*slot, std::move(line));
+  // Read into the variable's own text, which keeps its buffer from line to line.
+  rt.run.ioStatus = record.stream->readLine(rt.vars.text(*slot));
   return true;
 }
 

@@ -103,6 +103,13 @@ std::optional<std::string> builtinValue(Runtime& rt, std::string_view text) {
   return std::nullopt;
 }
 
+bool isBuiltinValue(std::string_view text) {
+  for (const BuiltinValue& builtin : kBuiltinValues) {
+    if (equalsKeyword(text, builtin.word)) return true;
+  }
+  return false;
+}
+
 const BuiltinFunction* builtinFunction(std::string_view text) {
   for (const BuiltinFunction& function : kBuiltinFunctions) {
     if (startsWithKeyword(text, function.keyword)) return &function;
@@ -133,6 +140,27 @@ bool cmdSeja(Runtime& rt, std::string_view args) {
   if (!value) return false;
   rt.vars.set(*slot, std::move(*value));
   return args.empty();
+}
+
+std::optional<CompiledAssignment> compileSeja(std::string_view args) {
+  std::optional<CompiledValue> target = compileVariable(args);
+  if (!target) return std::nullopt;
+  if (!args.empty() && args.front() == '=') args = trimBlanks(args.substr(1));
+  if (args.empty() || isBuiltinValue(args) || builtinFunction(args)) return std::nullopt;
+  std::optional<CompiledValue> value = compileValue(args);
+  if (!value) return std::nullopt;
+  return CompiledAssignment{std::move(*target), std::move(*value), !args.empty()};
+}
+
+bool assignCompiled(Runtime& rt, const CompiledAssignment& assignment) {
+  VarSlot slot = slotOf(rt.vars, assignment.target);
+  if (assignment.value.kind == ValueToken::Kind::kText) {
+    rt.vars.set(slot, assignment.value.text);
+  } else {
+    VarSlot from = slotOf(rt.vars, assignment.value);
+    if (from != slot) rt.vars.set(slot, rt.vars.get(from));
+  }
+  return !assignment.textAfter;
 }
 
 bool cmdRandomiza(Runtime& rt, std::string_view args) {

@@ -146,6 +146,85 @@ int compareNormalised(std::string_view left, std::string_view right) {
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+std::optional<CompiledCondition> compileCondition(std::string_view& text) {
+  text = trimBlanks(text);
+  if (text.empty()) return std::nullopt;
+  CompiledCondition condition;
+  condition.negated = takeNegation(text);
+  if (condition.negated && text.empty()) return std::nullopt;
+  std::optional<CompiledValue> left = compileValue(text);
+  Operator op{};
+  if (!left || text.empty() || !takeOperator(text, op) || text.empty()) return std::nullopt;
+  condition.left = std::move(*left);
+  condition.op = static_cast<int>(op);
+  if (op == Operator::kIn) {
+    std::optional<std::string> name = takeListName(text);
+    if (!name) return std::nullopt;
+    condition.listName = std::move(*name);
+  } else {
+    std::optional<CompiledValue> right = compileValue(text);
+    if (!right) return std::nullopt;
+    condition.right = std::move(*right);
+  }
+  text = trimBlanks(text);
+  return condition;
+}
+
+namespace {
+
+bool isOrdering(Operator op) {
+  return op == Operator::kEqual || op == Operator::kLess || op == Operator::kGreater ||
+         op == Operator::kGreaterEqual || op == Operator::kLessEqual || op == Operator::kDifferent;
+}
+
+// A digit string of up to 18 digits, by value; such strings order by value
+// under compareNormalised. A variable set from a number is one when the
+// number is not negative.
+std::optional<uint64_t> digitsValue(VariableStore& vars, const CompiledValue& value) {
+  if (value.kind == ValueToken::Kind::kText) return value.digits;
+  std::optional<int32_t> number = vars.number(slotOf(vars, value));
+  if (!number || *number < 0) return std::nullopt;
+  return static_cast<uint64_t>(*number);
+}
+
+bool orderedBy(Operator op, uint64_t left, uint64_t right) {
+  switch (op) {
+    case Operator::kGreaterEqual: return left >= right;
+    case Operator::kLessEqual: return left <= right;
+    case Operator::kDifferent: return left != right;
+    case Operator::kEqual: return left == right;
+    case Operator::kLess: return left < right;
+    case Operator::kGreater: return left > right;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Condition evaluateCondition(Runtime& rt, const CompiledCondition& condition) {
+  auto op = static_cast<Operator>(condition.op);
+  bool holds = false;
+  if (op == Operator::kIn) {
+    std::string_view left = valueText(rt.vars, condition.left);
+    NamedList* list = rt.lists.find(condition.listName);
+    if (!list) return {};
+    return {true, listMembership(*list, left, condition.negated)};
+  } else if (isOrdering(op)) {
+    std::optional<uint64_t> left = digitsValue(rt.vars, condition.left);
+    std::optional<uint64_t> right = left ? digitsValue(rt.vars, condition.right) : std::nullopt;
+    if (right) {
+      holds = orderedBy(op, *left, *right);
+    } else {
+      std::string_view leftText = valueText(rt.vars, condition.left);  // the left operand's name is met first
+      holds = compareWith(op, leftText, valueText(rt.vars, condition.right));
+    }
+  } else {
+    std::string_view left = valueText(rt.vars, condition.left);
+    holds = compareWith(op, left, valueText(rt.vars, condition.right));
+  }
+  return {true, holds != condition.negated};
+}
+
 Condition readCondition(Runtime& rt, std::string_view& text) {
   text = trimBlanks(text);
   if (text.empty()) return {};

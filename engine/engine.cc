@@ -2,6 +2,7 @@
 
 #include "console/talking_console.h"
 #include "engine/builtins.h"
+#include "engine/compiled_line.h"
 #include "runtime/command_table.h"
 #include "text/cp1252.h"
 #include "text/text.h"
@@ -41,24 +42,24 @@ void reportError(Runtime& rt) {
   console.readConsoleLine(128);
 }
 
+}  // namespace
+
+void executeStoredLine(Runtime& rt, int n) {
+  if (rt.run.textOnly) {
+    executeLine(rt, rt.program.line(n), false);
+    return;
+  }
+  const CompiledLine& line = rt.program.index().command(n);
+  if (line.form == CompiledLine::Form::kNothing) return;
+  rt.run.errorFlag = !runCompiledLine(rt, line, rt.program.line(n));
+}
+
 bool isRefusedWhenRestricted(std::string_view word) {
   for (std::string_view refused : {"REPETE"_cp, "ENQUANTO"_cp, "SENAO"_cp, "SENÃO"_cp, "FIM"_cp}) {
     if (equalsKeyword(word, refused)) return true;
   }
   return false;
 }
-
-// Runs stored line n with its split and look-up worked out in advance.
-void executeStoredLine(Runtime& rt, int n) {
-  const StoredCommand& command = rt.program.index().command(n);
-  if (command.doesNothing) return;
-  std::string_view line = rt.program.line(n);
-  std::string_view word = line.substr(command.wordBegin, command.wordLength);
-  std::string_view args = line.substr(command.argsBegin, command.argsLength);
-  rt.run.errorFlag = !runCommand(rt, command.entry, word, args);
-}
-
-}  // namespace
 
 RunOutcome runScript(Runtime& rt) {
   RunState& run = rt.run;

@@ -25,8 +25,15 @@ enum class RunOutcome { kEnded, kFailed };
 // line number, Enter awaited) or announces the end unless asked for silence.
 RunOutcome runScript(Runtime& rt);
 
+// Runs stored line n as the run loop does: from its compiled form, or from
+// its text when the run state asks for that.
+void executeStoredLine(Runtime& rt, int n);
+
 // Executes one line. Restricted execution (the command of a one-line SE, a
 // computed command) refuses the words that open or close blocks.
 bool executeLine(Runtime& rt, std::string_view text, bool restricted);
+
+// The words restricted execution refuses.
+bool isRefusedWhenRestricted(std::string_view word);
 
 }  // namespace tamiral

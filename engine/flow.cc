@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/talking_console.h"
+#include "engine/compiled_line.h"
 #include "engine/conditions.h"
 #include "text/cp1252.h"
 #include "engine/engine.h"
@@ -85,19 +86,34 @@ bool takeRepeatHead(Runtime& rt, std::string_view& args, VarSlot& slot, int32_t&
   return true;
 }
 
+// The head's variable and count, read again on every turn: from the line's
+// compiled form, or from its text when it has none or runs from text.
+bool readRepeatHeadAgain(Runtime& rt, int head, VarSlot& slot, int32_t& count) {
+  const CompiledLine& compiled = index(rt).command(head);
+  if (!rt.run.textOnly && compiled.operands && compiled.operands->repeatVariable) {
+    slot = slotOf(rt.vars, *compiled.operands->repeatVariable);
+    std::optional<int32_t> number = valueNumber(rt.vars, *compiled.operands->repeatCount);
+    if (!number) return false;
+    count = *number;
+    return true;
+  }
+  std::string folded = upperPt(trimBlanks(rt.program.line(head)));
+  std::string_view args = std::string_view(folded).substr(folded.find(' ') + 1);
+  return takeRepeatHead(rt, args, slot, count);
+}
+
 // The next turn of the REPETE loop whose head is line `head` (a line with a
 // space, so it has arguments): the variable steps on, the count is read again.
 bool continueRepeat(Runtime& rt, int head) {
   rt.run.currentLine = head;
-  std::string folded = upperPt(trimBlanks(rt.program.line(head)));
-  std::string_view args = std::string_view(folded).substr(folded.find(' ') + 1);
   VarSlot slot = 0;
   int32_t count = 0;
-  if (!takeRepeatHead(rt, args, slot, count)) return false;
-  std::optional<int32_t> current = toInt(rt.vars.get(slot));
+  if (!readRepeatHeadAgain(rt, head, slot, count)) return false;
+  std::optional<int32_t> current = rt.vars.number(slot);
+  if (!current) current = toInt(rt.vars.get(slot));
   if (!current) return false;
   int32_t next = static_cast<int32_t>(static_cast<uint32_t>(*current) + 1u);
-  rt.vars.set(slot, decimal(next));
+  rt.vars.setNumber(slot, next);
   if (count < next) skipToEnd(rt, BlockKind::kRepete);
   return true;
 }
@@ -119,6 +135,21 @@ bool cmdSe(Runtime& rt, std::string_view args) {
   return true;
 }
 
+bool runSe(Runtime& rt, const CompiledCondition& compiled, const CompiledLine* inner, std::string_view innerText) {
+  Condition condition = evaluateCondition(rt, compiled);
+  if (!condition.readOk) return false;
+  if (condition.holds) {
+    if (!inner) return true;
+    if (rt.run.nestedSe >= kMaxNestedSe) return false;
+    ++rt.run.nestedSe;
+    bool ok = runRestrictedLine(rt, *inner, innerText);
+    --rt.run.nestedSe;
+    return ok;
+  }
+  if (!inner) skipBlock(rt);
+  return true;
+}
+
 bool cmdSenao(Runtime& rt, std::string_view args) {
   if (!args.empty()) return false;
   skipToEnd(rt, BlockKind::kSe);
@@ -127,6 +158,13 @@ bool cmdSenao(Runtime& rt, std::string_view args) {
 
 bool cmdEnquanto(Runtime& rt, std::string_view args) {
   Condition condition = readCondition(rt, args);
+  if (!condition.readOk) return false;
+  if (!condition.holds) skipToEnd(rt, BlockKind::kEnquanto);
+  return true;
+}
+
+bool runEnquanto(Runtime& rt, const CompiledCondition& compiled) {
+  Condition condition = evaluateCondition(rt, compiled);
   if (!condition.readOk) return false;
   if (!condition.holds) skipToEnd(rt, BlockKind::kEnquanto);
   return true;
@@ -141,18 +179,22 @@ bool cmdRepete(Runtime& rt, std::string_view args) {
   return true;
 }
 
+bool endEnquanto(Runtime& rt) {
+  int head = index(rt).previousHead(BlockKind::kEnquanto, rt.run.currentLine);
+  if (head == 0) return false;
+  rt.run.currentLine = head - 1;  // the head runs again and tests its condition
+  return true;
+}
+
+bool endRepete(Runtime& rt) {
+  int head = index(rt).previousHead(BlockKind::kRepete, rt.run.currentLine);
+  return head != 0 && continueRepeat(rt, head);
+}
+
 bool cmdFim(Runtime& rt, std::string_view args) {
   if (args.empty()) return false;
-  if (equalsKeyword(args, "ENQUANTO")) {
-    int head = index(rt).previousHead(BlockKind::kEnquanto, rt.run.currentLine);
-    if (head == 0) return false;
-    rt.run.currentLine = head - 1;  // the head runs again and tests its condition
-    return true;
-  }
-  if (equalsKeyword(args, "REPETE")) {
-    int head = index(rt).previousHead(BlockKind::kRepete, rt.run.currentLine);
-    return head != 0 && continueRepeat(rt, head);
-  }
+  if (equalsKeyword(args, "ENQUANTO")) return endEnquanto(rt);
+  if (equalsKeyword(args, "REPETE")) return endRepete(rt);
   return true;  // FIM SE and any other word: nothing to do
 }
 

@@ -14,6 +14,16 @@ inline constexpr size_t kMaxCallDepth = 20;
 // long line would otherwise exhaust the stack.
 inline constexpr int kMaxNestedSe = 200;
 
+struct CompiledCondition;
+struct CompiledLine;
+
+// What SE, ENQUANTO and FIM do once their arguments are read: the compiled
+// lines run these. inner is the one-line SE's command (null for a block).
+bool runSe(Runtime& rt, const CompiledCondition& condition, const CompiledLine* inner, std::string_view innerText);
+bool runEnquanto(Runtime& rt, const CompiledCondition& condition);
+bool endEnquanto(Runtime& rt);
+bool endRepete(Runtime& rt);
+
 bool cmdSe(Runtime& rt, std::string_view args);
 bool cmdSenao(Runtime& rt, std::string_view args);
 bool cmdEnquanto(Runtime& rt, std::string_view args);

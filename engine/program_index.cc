@@ -1,6 +1,6 @@
 #include "engine/program_index.h"
 
-#include "runtime/command_table.h"
+#include "engine/compiled_line.h"
 #include "text/cp1252.h"
 #include "engine/program_store.h"
 #include "text/text.h"
@@ -30,23 +30,6 @@ LineParts splitLine(std::string_view text) {
   return {false, text.substr(0, space), trimBlanks(text.substr(space + 1))};
 }
 
-namespace {
-
-StoredCommand storedCommand(std::string_view line) {
-  LineParts parts = splitLine(line);
-  StoredCommand command;
-  if (parts.doesNothing) return command;
-  command.doesNothing = false;
-  command.entry = findCommandEntry(upperPt(parts.word));
-  command.wordBegin = static_cast<size_t>(parts.word.data() - line.data());
-  command.wordLength = parts.word.size();
-  command.argsBegin = parts.args.empty() ? 0 : static_cast<size_t>(parts.args.data() - line.data());
-  command.argsLength = parts.args.size();
-  return command;
-}
-
-}  // namespace
-
 std::string normaliseLine(std::string_view line) {
   std::string text;
   text.reserve(line.size());
@@ -57,15 +40,19 @@ std::string normaliseLine(std::string_view line) {
   return text;
 }
 
+ProgramIndex::ProgramIndex() = default;
+ProgramIndex::~ProgramIndex() = default;
+
 void ProgramIndex::build(const ProgramStore& program) {
   lineCount_ = program.lineCount();
   normalised_.assign(lineCount_ + 1, std::string());
-  commands_.assign(lineCount_ + 1, StoredCommand());
+  commands_.clear();
+  commands_.resize(lineCount_ + 1);
   labels_.clear();
   for (int n = 1; n <= lineCount_; ++n) {
     const std::string& line = program.line(n);
-    normalised_[n] = normaliseLine(line);
-    commands_[n] = storedCommand(line);
+    commands_[n] = compileLine(line);
+    if (commands_[n].form != CompiledLine::Form::kNothing) normalised_[n] = normaliseLine(line);
     if (!line.empty() && line.front() == '@') labels_.emplace(upperPt(std::string_view(line).substr(1)), n);
   }
   for (size_t kind = 0; kind < 3; ++kind) {
@@ -88,7 +75,7 @@ const std::string& ProgramIndex::normalised(int line) const {
   return normalised_[line < 1 || line > lineCount_ ? 0 : line];
 }
 
-const StoredCommand& ProgramIndex::command(int line) const {
+const CompiledLine& ProgramIndex::command(int line) const {
   return commands_[line < 1 || line > lineCount_ ? 0 : line];
 }
 

@@ -1,5 +1,6 @@
 // What the jumps and block ends would find by scanning the program store,
-// worked out once per program: normalised line texts, label positions, the
+// worked out once per program: each line compiled, normalised line texts
+// (empty for lines that do nothing, which no scan looks for), label positions, the
 // nearest block end below and loop head above every line. Every answer is
 // the one the scan gives: first label wins, loops of one kind do not nest.
 #pragma once
@@ -13,7 +14,7 @@
 namespace tamiral {
 
 class ProgramStore;
-struct CommandEntry;
+struct CompiledLine;
 
 // A line as the run loop sees it: blanks removed from both ends; empty,
 // comment ('*') and label ('@') lines do nothing; otherwise the command word
@@ -26,13 +27,6 @@ struct LineParts {
 };
 LineParts splitLine(std::string_view text);
 
-// A stored line split and its word looked up once; offsets into the line.
-struct StoredCommand {
-  bool doesNothing = true;
-  const CommandEntry* entry = nullptr;  // null for an unknown word
-  size_t wordBegin = 0, wordLength = 0, argsBegin = 0, argsLength = 0;
-};
-
 enum class BlockKind { kSe, kEnquanto, kRepete };
 
 // Line texts as the block scans compare them: blanks removed from both ends,
@@ -41,10 +35,12 @@ std::string normaliseLine(std::string_view line);
 
 class ProgramIndex {
  public:
+  ProgramIndex();
+  ~ProgramIndex();
   void build(const ProgramStore& program);
 
   const std::string& normalised(int line) const;
-  const StoredCommand& command(int line) const;
+  const CompiledLine& command(int line) const;
   // The first line "@name" whose folded name equals foldedName; 0 when none.
   int labelLine(const std::string& foldedName) const;
   // The first line after `line` whose normalised text is "FIM <kind>"; 0 when none.
@@ -59,7 +55,7 @@ class ProgramIndex {
 
   int lineCount_ = 0;
   std::vector<std::string> normalised_;  // [0] unused
-  std::vector<StoredCommand> commands_;  // [0] unused
+  std::vector<CompiledLine> commands_;  // [0] unused
   std::unordered_map<std::string, int> labels_;
   std::array<std::vector<int>, 3> nextEnd_;       // [kind][line]
   std::array<std::vector<int>, 3> previousHead_;  // [kind][line]

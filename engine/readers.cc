@@ -11,17 +11,10 @@ namespace {
 
 bool isNameChar(char c) { return isAsciiLetter(c) || isDigit(c) || c == '_'; }
 
-// Reads the name after a '$' (already removed), folded by the ASCII rule.
-std::optional<VarSlot> takeNamedVariable(VariableStore& vars, std::string_view& text) {
+size_t nameLength(std::string_view text) {
   size_t length = 0;
   while (length < text.size() && isNameChar(text[length])) ++length;
-  if (length == 0) return std::nullopt;
-  std::string name(text.substr(0, length));
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  text.remove_prefix(length);
-  return vars.namedSlot(name);
+  return length;
 }
 
 std::string_view takeNumberLiteral(std::string_view& text) {
@@ -78,40 +71,82 @@ std::optional<std::string_view> takeExpressionValue(VariableStore& vars, std::st
 
 }  // namespace
 
-std::optional<VarSlot> takeVariable(VariableStore& vars, std::string_view& text) {
+std::optional<ValueToken> takeVariableToken(std::string_view& text) {
   text = trimBlanks(text);
   if (text.empty()) return std::nullopt;
-  std::optional<VarSlot> slot;
+  ValueToken token;
   if (text.front() == '$') {
-    text.remove_prefix(1);
-    slot = takeNamedVariable(vars, text);
+    size_t length = nameLength(text.substr(1));
+    if (length == 0) return std::nullopt;
+    token.kind = ValueToken::Kind::kNamed;
+    token.text = text.substr(1, length);
+    text.remove_prefix(1 + length);
   } else if (isAsciiLetter(text.front())) {
     if (text.size() > 1 && (isAsciiLetter(text[1]) || isDigit(text[1]))) return std::nullopt;
-    slot = VariableStore::letterSlot(text.front());
+    token.kind = ValueToken::Kind::kLetter;
+    token.slot = VariableStore::letterSlot(text.front());
     text.remove_prefix(1);
+  } else {
+    return std::nullopt;
   }
-  if (slot) text = trimBlanks(text);
-  return slot;
+  text = trimBlanks(text);
+  return token;
+}
+
+std::optional<VarSlot> takeVariable(VariableStore& vars, std::string_view& text) {
+  std::optional<ValueToken> token = takeVariableToken(text);
+  if (!token) return std::nullopt;
+  if (token->kind == ValueToken::Kind::kLetter) return token->slot;
+  return vars.namedSlot(foldedVariableName(token->text));
+}
+
+std::optional<ValueToken> takeValueToken(std::string_view& text, std::string& scratch) {
+  text = trimBlanks(text);
+  if (text.empty()) return std::nullopt;
+  ValueToken token;
+  char first = text.front();
+  if (first == '-' || isDigit(first)) {
+    token.text = takeNumberLiteral(text);
+  } else if (first == '"') {
+    token.text = takeQuotedText(text, scratch);
+  } else if (first == '$') {
+    size_t length = nameLength(text.substr(1));
+    if (length == 0) return std::nullopt;
+    token.kind = ValueToken::Kind::kNamed;
+    token.text = text.substr(1, length);
+    text.remove_prefix(1 + length);
+  } else if (isAsciiLetter(first)) {
+    token.kind = ValueToken::Kind::kLetter;
+    token.slot = VariableStore::letterSlot(first);
+    text.remove_prefix(1);
+  } else if (first == '(') {
+    token.kind = ValueToken::Kind::kExpression;
+    return token;
+  } else {
+    return std::nullopt;
+  }
+  text = trimBlanks(text);
+  return token;
+}
+
+std::string foldedVariableName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return folded;
 }
 
 std::optional<std::string_view> takeValueView(VariableStore& vars, std::string_view& text, std::string& scratch) {
-  text = trimBlanks(text);
-  if (text.empty()) return std::nullopt;
-  std::optional<std::string_view> value;
-  char first = text.front();
-  if (first == '-' || isDigit(first)) {
-    value = takeNumberLiteral(text);
-  } else if (first == '"') {
-    value = takeQuotedText(text, scratch);
-  } else if (first == '$') {
-    text.remove_prefix(1);
-    if (auto slot = takeNamedVariable(vars, text)) value = vars.get(*slot);
-  } else if (isAsciiLetter(first)) {
-    value = vars.get(VariableStore::letterSlot(first));
-    text.remove_prefix(1);
-  } else if (first == '(') {
-    value = takeExpressionValue(vars, text, scratch);
+  std::optional<ValueToken> token = takeValueToken(text, scratch);
+  if (!token) return std::nullopt;
+  switch (token->kind) {
+    case ValueToken::Kind::kText: return token->text;
+    case ValueToken::Kind::kNamed: return vars.get(vars.namedSlot(foldedVariableName(token->text)));
+    case ValueToken::Kind::kLetter: return vars.get(token->slot);
+    case ValueToken::Kind::kExpression: break;
   }
+  std::optional<std::string_view> value = takeExpressionValue(vars, text, scratch);
   if (value) text = trimBlanks(text);
   return value;
 }
@@ -121,6 +156,54 @@ std::optional<std::string> takeValue(VariableStore& vars, std::string_view& text
   std::optional<std::string_view> value = takeValueView(vars, text, scratch);
   if (!value) return std::nullopt;
   return std::string(*value);
+}
+
+namespace {
+
+CompiledValue compiled(const ValueToken& token) {
+  CompiledValue value;
+  value.kind = token.kind;
+  value.slot = token.slot;
+  if (token.kind == ValueToken::Kind::kNamed) {
+    value.text = foldedVariableName(token.text);
+  } else if (token.kind == ValueToken::Kind::kText) {
+    value.text = std::string(token.text);
+    value.number = toInt(value.text);
+    if (!value.text.empty() && value.text.size() <= 18 && std::all_of(value.text.begin(), value.text.end(), isDigit))
+      value.digits = std::stoull(value.text);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<CompiledValue> compileValue(std::string_view& text) {
+  std::string scratch;
+  std::optional<ValueToken> token = takeValueToken(text, scratch);
+  if (!token || token->kind == ValueToken::Kind::kExpression) return std::nullopt;
+  return compiled(*token);
+}
+
+std::optional<CompiledValue> compileVariable(std::string_view& text) {
+  std::optional<ValueToken> token = takeVariableToken(text);
+  if (!token) return std::nullopt;
+  return compiled(*token);
+}
+
+VarSlot slotOf(VariableStore& vars, const CompiledValue& value) {
+  return value.kind == ValueToken::Kind::kLetter ? value.slot : vars.namedSlot(value.text);
+}
+
+std::string_view valueText(VariableStore& vars, const CompiledValue& value) {
+  if (value.kind == ValueToken::Kind::kText) return value.text;
+  return vars.get(slotOf(vars, value));
+}
+
+std::optional<int32_t> valueNumber(VariableStore& vars, const CompiledValue& value) {
+  if (value.kind == ValueToken::Kind::kText) return value.number;
+  VarSlot slot = slotOf(vars, value);
+  if (std::optional<int32_t> number = vars.number(slot)) return number;
+  return toInt(vars.get(slot));
 }
 
 std::optional<int> takeHandle(std::string_view& text) {

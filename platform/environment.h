@@ -9,6 +9,9 @@ struct Environment {
   std::string configHome;     // $XDG_CONFIG_HOME, else $HOME/.config
   std::string programFolder;  // folder of the running program file
   std::string systemFolder = "/etc";  // plays the Windows folder
+  // $TAMIRAL_LINES_FROM_TEXT=1: every script line runs from its text instead
+  // of its compiled form, the reference tests check the compiled lines against.
+  bool linesFromText = false;
 };
 
 Environment readEnvironment();

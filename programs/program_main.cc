@@ -40,6 +40,7 @@ namespace {
 int runLines(Runtime& rt, std::string_view name, const std::vector<std::string>& lines,
              const std::vector<std::string>& utf8Arguments, std::optional<ChildRequest>& heir) {
   resetEngine(rt);
+  rt.run.textOnly = readEnvironment().linesFromText;
   rt.net.attach(makeSystemSocketLayer());
   rt.desktop = makeSystemDesktop();
   rt.accessibility = makeSystemAccessibility();

@@ -41,6 +41,9 @@ struct RunState {
   int32_t ioStatus = 0;
   std::vector<int32_t> callStack;
   bool debugTrace = false;
+  // Every line runs from its text, not its compiled form: the reference the
+  // compiled lines are checked against.
+  bool textOnly = false;
   int nestedSe = 0;  // one-line SE commands running inside one another
   bool midiStarted = false;
 };

@@ -46,6 +46,7 @@ Environment readEnvironment() {
   env.configHome = variable("XDG_CONFIG_HOME");
   if (env.configHome.empty()) env.configHome = variable("HOME") + "/.config";
   env.programFolder = runningProgramFolder();
+  env.linesFromText = variable("TAMIRAL_LINES_FROM_TEXT") == "1";
   return env;
 }
 
