@@ -169,7 +169,8 @@ std::string VoiceDatabase::serialize() const {
 const Diphone* VoiceDatabase::find(std::string_view first, std::string_view second) const {
   auto at = std::lower_bound(diphones.begin(), diphones.end(), std::pair(first, second),
                              [](const Diphone& d, const std::pair<std::string_view, std::string_view>& key) {
-                               return std::tie(d.first, d.second) < std::tie(key.first, key.second);
+                               // Both as views: clang 14 cannot order a tuple of strings against one of views.
+                               return std::pair<std::string_view, std::string_view>(d.first, d.second) < key;
                              });
   if (at == diphones.end() || at->first != first || at->second != second) return nullptr;
   return &*at;
