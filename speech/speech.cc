@@ -23,7 +23,6 @@ constexpr size_t kClickNoiseSamples = 64;
 constexpr size_t kMaxWordRun = 999;
 // A character repeated more than this many times clicks instead.
 constexpr int kRepeatsSounded = 3;
-constexpr int kPausePieceMs = 50;
 
 // Letters of the Latin-1 range: every code from 128 up counts.
 bool isLatinLetter(char c) {
