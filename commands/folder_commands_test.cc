@@ -8,6 +8,7 @@
 #include "text/cp1252.h"
 #include "tests/support/scratch_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/portuguese_numbers.h"
 #include "tests/support/temp_folder.h"
 
 namespace tamiral {
@@ -154,10 +155,13 @@ TEST_F(FolderCommandTest, Sizes) {
   folder.write("f1536", std::string(1536, 'x'));
   ASSERT_TRUE(run("TAMARQ \"@/f1536\" t resto ignorado"));
   EXPECT_EQ(var("t"), "1536");
-  setenv("LC_ALL", "pt_BR.UTF-8", 1);
-  ASSERT_TRUE(run("HTAMARQ \"@/f1536\" h"));
-  unsetenv("LC_ALL");
-  EXPECT_EQ(var("h"), "1,50KB");
+  char separator;
+  {
+    PortugueseNumbers portuguese;
+    separator = portuguese.separator();
+    ASSERT_TRUE(run("HTAMARQ \"@/f1536\" h"));
+  }
+  EXPECT_EQ(var("h"), std::string("1") + separator + "50KB");
   EXPECT_FALSE(run("TAMARQ \"@/falta\" t"));
   EXPECT_EQ(console.written, "Erro na abertura do arquivo " + path("falta") + "\n");
 }

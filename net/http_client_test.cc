@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tests/support/fake_network_fixture.h"
+#include "tests/support/portuguese_numbers.h"
 #include "tests/support/temp_folder.h"
 #include "text/cp1252.h"
 
@@ -236,13 +237,12 @@ TEST_F(HttpDownloadTest, EnterAfterOneMebibyteOfThreeSpeaksTheProgress) {
   keyed.keysAfterBlock[256] = "\r";                 // after 256 blocks of 4096
   keyed.keysAfterBlock[300] = std::string("\x1bn");  // Esc, then no
   keyed.keysAfterBlock[310] = std::string(" ");
-  const char* locale = std::getenv("LC_ALL");
-  std::string saved = locale ? locale : "";
-  setenv("LC_ALL", "pt_BR.UTF-8", 1);
+  PortugueseNumbers portuguese;
   DownloadRequest request{"http://exemplo/x", target, true, "", ""};
   EXPECT_TRUE(httpDownload(keyedRuntime, request));
-  if (locale) setenv("LC_ALL", saved.c_str(), 1); else unsetenv("LC_ALL");
-  EXPECT_EQ(keyed.spoken, (std::vector<std::string>{"Recebidos: ", "33,3% de 3MB.", "1 MegaBytes gravados.",
+  std::string received = std::string("33") + portuguese.separator() + "3% de 3MB.";
+  portuguese.restore();
+  EXPECT_EQ(keyed.spoken, (std::vector<std::string>{"Recebidos: ", received, "1 MegaBytes gravados.",
                                                     "Arquivo: " + target, "Deseja parar o download?", "n"}));
   EXPECT_EQ(std::count(keyed.sounds.begin(), keyed.sounds.end(), "click"), 310);  // Space stopped them
   EXPECT_EQ(contentsOf(target).size(), size_t{3 * kMiB});

@@ -19,7 +19,11 @@ inline constexpr const char* kPhonemeEntryPoints[] = {
     "getVolumeRatio_MBR", "getVersion_MBR",    "getDatabaseInfo_MBR", "setParser_MBR",   "init_Phone",
     "reset_Phone",       "close_Phone",        "appendf0_Phone"};
 
+#ifdef _WIN32
+inline constexpr const char* kOurPhonemeLibrary = "libtamiral_phonemes.dll";
+#else
 inline constexpr const char* kOurPhonemeLibrary = "libtamiral_phonemes.so";
+#endif
 
 class PhonemeLibrary {
  public:

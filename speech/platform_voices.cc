@@ -62,9 +62,10 @@ VoiceChoice chooseVoice(int voice, int rate, size_t count) {
   return {static_cast<size_t>(voice - 1), rate};
 }
 
-int espeakWordsPerMinute(int rate) { return std::clamp(175 + 20 * static_cast<long>(rate), 80L, 450L); }
+// In 64 bits: long is 32 bits on Windows, where 20 * rate would overflow.
+int espeakWordsPerMinute(int rate) { return static_cast<int>(std::clamp<int64_t>(175 + 20 * int64_t{rate}, 80, 450)); }
 
-int espeakPitch(int pitch) { return std::clamp(50 + 5 * static_cast<long>(pitch), 0L, 100L); }
+int espeakPitch(int pitch) { return static_cast<int>(std::clamp<int64_t>(50 + 5 * int64_t{pitch}, 0, 100)); }
 
 std::vector<SpeechPiece> speechPieces(std::string_view utf8) {
   std::vector<SpeechPiece> pieces;

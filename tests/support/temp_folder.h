@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,14 @@ inline std::string contentsOf(const std::string& path) {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tamiral-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    // A fresh name made here rather than by mkdtemp, which Windows lacks.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("tamiral-test-" + std::to_string(random() % 100000000u));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) path_ = candidate.generic_string();
+    }
   }
   ~TempFolder() {
     std::error_code ignored;

@@ -1,0 +1,143 @@
+# The Windows build (mingw-w64, see cmake/mingw-w64-x86_64.cmake): the same
+# runtime over platform/win32, the programs as .exe files with their data
+# folders beside them, and the tests that do not need Linux-only parts, run
+# under wine (tools/ci-windows.sh).
+set(runtime_folders text engine runtime commands console speech tts net automation platform platform/win32)
+set(runtime_sources programs/program_main.cc)
+set_property(SOURCE programs/program_main.cc APPEND PROPERTY COMPILE_DEFINITIONS
+  "TAMIRAL_VERSION=\"${PROJECT_VERSION}\"")
+set(unit_test_sources)
+foreach(folder ${runtime_folders})
+  file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cc)
+  foreach(source ${folder_sources})
+    if(source MATCHES "_test\\.cc$")
+      list(APPEND unit_test_sources ${source})
+    else()
+      list(APPEND runtime_sources ${source})
+    endif()
+  endforeach()
+endforeach()
+# Windows 7 and later: the API level of the calls platform/win32 makes.
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+add_library(runtime STATIC ${runtime_sources})
+target_link_libraries(runtime PUBLIC ws2_32 winmm shell32 ole32 user32 gdi32)
+
+add_library(tamiral_phonemes MODULE tts/phoneme_library/entry_points.cc tts/phoneme_engine.cc tts/voice_database.cc)
+add_dependencies(runtime tamiral_phonemes)
+
+# Build-time generator, run through wine as every program of this build.
+add_executable(embed_script tools/embed_script.cc text/cp1252.cc)
+
+function(tamiral_program name script)
+  set(generated ${CMAKE_BINARY_DIR}/generated/${name}_script.cc)
+  add_custom_command(
+    OUTPUT ${generated}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+    COMMAND embed_script ${CMAKE_SOURCE_DIR}/scripts/${script} ${generated}
+    DEPENDS embed_script ${CMAKE_SOURCE_DIR}/scripts/${script}
+    COMMENT "Embedding script ${script}")
+  add_executable(${name} programs/embedded_main.cc ${generated})
+  target_compile_definitions(${name} PRIVATE TAMIRAL_PROGRAM_NAME="${name}")
+  target_link_libraries(${name} runtime)
+endfunction()
+
+tamiral_program(clipora-light clipora-light.rot)
+tamiral_program(renclip renclip.rot)
+tamiral_program(redatix redatix.rot)
+add_executable(roteiro programs/roteiro_main.cc)
+target_link_libraries(roteiro runtime)
+
+# Installed as the folder c:\ondrel the programs and scripts name
+# (cmake --install build-win --prefix c:/ondrel): the programs, the phoneme
+# engine, the letters folder, the built-in voice and the Portuguese engine's
+# files, and the video client's sounds.
+install(TARGETS roteiro clipora-light renclip redatix RUNTIME DESTINATION .)
+install(TARGETS tamiral_phonemes LIBRARY DESTINATION . RUNTIME DESTINATION .)
+install(DIRECTORY data/letras/ DESTINATION som/letras FILES_MATCHING PATTERN "*.wav")
+file(GLOB difones_files CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/data/difones/DIFONES2.*
+  ${CMAKE_SOURCE_DIR}/data/difones/*.rgr
+  ${CMAKE_SOURCE_DIR}/data/difones/*.exc)
+install(FILES ${difones_files} DESTINATION som/difones)
+file(GLOB marilatts_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/marilatts/portug.* ${CMAKE_SOURCE_DIR}/data/marilatts/br4)
+install(FILES ${marilatts_files} DESTINATION marilatts)
+file(GLOB clipora_sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/som/*.wav)
+install(FILES ${clipora_sounds} DESTINATION clipora-light/som)
+
+if(TAMIRAL_TESTS)
+  enable_testing()
+  # GoogleTest from Debian's source package: there is no mingw build of it.
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_gtest EXCLUDE_FROM_ALL)
+
+  # Tests of parts only the Linux build has, each with its reason.
+  set(linux_only_tests
+    # X11 windows, XTest and the clipboard through an X display.
+    automation/desktop_x11_test.cc
+    # A BRLTTY server speaking BrlAPI.
+    console/braille_brltty_test.cc
+    # Shell scripts as the started programs, chmod and access(2).
+    platform/launcher_test.cc
+    # Drives mapped to folders, symbolic links and POSIX permissions.
+    platform/file_system_test.cc
+    # A made-up copy of the kernel's power supply folder.
+    platform/power_status_test.cc
+    # An ALSA plug-in sound card that keeps time.
+    speech/marila_voice_server_test.cc
+  )
+  foreach(test ${linux_only_tests})
+    list(REMOVE_ITEM unit_test_sources ${CMAKE_SOURCE_DIR}/${test})
+  endforeach()
+  add_executable(unit_tests tests/support/fake_console.cc ${unit_test_sources})
+  target_link_libraries(unit_tests runtime gtest gtest_main)
+  set_property(SOURCE tts/text_front_end_test.cc APPEND PROPERTY COMPILE_DEFINITIONS
+    "TAMIRAL_DIFONES_SOURCE=\"${CMAKE_SOURCE_DIR}/data/difones\"")
+  set_property(SOURCE tts/marila_golden_test.cc APPEND PROPERTY COMPILE_DEFINITIONS
+    "TAMIRAL_MARILATTS_SOURCE=\"${CMAKE_SOURCE_DIR}/data/marilatts\""
+    "TAMIRAL_MARILATTS_GOLDEN=\"${CMAKE_SOURCE_DIR}/tests/marilatts\"")
+  # Single tests that state Linux facts, each with its reason.
+  set(linux_only_cases
+    # Starts /bin/true and /bin/echo.
+    HeldStartTest.*
+    # Expects Linux path shapes ("folder/prog.exe") for the program to open.
+    LineEditorTest.F12OpensTheWordAtTheCursor
+    # Names on disk are UTF-8 bytes on Linux, UTF-16 on Windows.
+    TextFileTest.AccentedNamesAreUtf8OnDisk
+    # Symbolic links need a privilege on Windows.
+    FolderCommandTest.ReplicaNeverWritesThroughALinkAtItsTemporaryName
+    # Expects no Portuguese engine in c:\ondrel, where the Windows stage installs it.
+    SpeechTest.ReconfigureChangesTheSpeedProfileOnly
+  )
+  list(JOIN linux_only_cases ":" excluded_cases)
+  include(GoogleTest)
+  gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${excluded_cases}")
+endif()
+
+if(TAMIRAL_TESTS)
+  # The script tests drive roteiro.exe through wine; the runner sees it as one
+  # command.
+  set(wine_roteiro ${CMAKE_BINARY_DIR}/roteiro-wine.sh)
+  file(WRITE ${wine_roteiro} "#!/bin/sh\nexec '${CMAKE_SOURCE_DIR}/tools/wine-run.sh' '${CMAKE_BINARY_DIR}/roteiro.exe' \"$@\"\n")
+  file(CHMOD ${wine_roteiro} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  # Scripts that need what the Windows runtime does not have, with the reason.
+  set(linux_only_scripts
+    # TLS: the Windows build has no TLS library yet; these fail with that reason.
+    http_download network_tls network_tls_unverified
+    # mpv as the media player and the ALSA sequencer for MIDI.
+    media_and_midi
+    # espeak-ng as the platform voice.
+    platform_voice_espeak
+    # Starts and watches shell scripts.
+    programs_started_and_watched
+  )
+  file(GLOB script_tests ${CMAKE_SOURCE_DIR}/tests/scripts/*.rot)
+  foreach(script ${script_tests})
+    get_filename_component(test_name ${script} NAME_WE)
+    if(test_name IN_LIST linux_only_scripts)
+      continue()
+    endif()
+    add_test(NAME script.${test_name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/run_script_test.sh ${wine_roteiro} ${script})
+  endforeach()
+endif()

@@ -1,0 +1,172 @@
+// The loop on Windows: timers and posted work wait on one event; watched
+// descriptors (C runtime descriptors of pipes, files and the console) have
+// no common wait there, so while any is watched the wait is cut into short
+// slices and each is asked whether it is ready.
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/event_loop.h"
+
+namespace tamiral {
+
+namespace {
+
+constexpr int64_t kWatchSliceMs = 5;
+
+// Readable: bytes in a pipe, or its writer gone (the callback's read tells);
+// a file always; a console when input events wait.
+bool readable(int fd) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return true;
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return true;
+      return available > 0;
+    }
+    case FILE_TYPE_CHAR:
+      return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    default:
+      return true;
+  }
+}
+
+class WindowsEventLoop : public EventLoop {
+ public:
+  WindowsEventLoop() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  ~WindowsEventLoop() override {
+    if (wake_) CloseHandle(wake_);
+  }
+
+  SourceId watchReadable(int fd, Callback onReady) override { return watch(fd, true, std::move(onReady)); }
+  SourceId watchWritable(int fd, Callback onReady) override { return watch(fd, false, std::move(onReady)); }
+  SourceId addTimer(int64_t delayMs, Callback onDue) override {
+    SourceId id = ++lastId_;
+    timers_[id] = {nowMs() + std::max<int64_t>(delayMs, 0), std::move(onDue)};
+    return id;
+  }
+  void remove(SourceId source) override {
+    watches_.erase(source);
+    timers_.erase(source);
+  }
+  void post(Callback work) override {
+    {
+      std::lock_guard lock(postedMutex_);
+      posted_.push_back(std::move(work));
+    }
+    SetEvent(wake_);
+  }
+
+  int runOnce(int timeoutMs) override {
+    int64_t budget = waitBudget(timeoutMs);
+    int64_t deadline = budget < 0 ? -1 : nowMs() + budget;
+    std::vector<SourceId> ready;
+    for (;;) {
+      ready = readyWatches();
+      if (!ready.empty()) break;
+      int64_t left = deadline < 0 ? std::numeric_limits<int32_t>::max() : std::max<int64_t>(deadline - nowMs(), 0);
+      if (!watches_.empty()) left = std::min(left, kWatchSliceMs);
+      bool woken = WaitForSingleObject(wake_, static_cast<DWORD>(left)) == WAIT_OBJECT_0;
+      if (woken || (deadline >= 0 && nowMs() >= deadline)) {
+        ready = readyWatches();
+        break;
+      }
+    }
+    int ran = runPosted();
+    for (SourceId id : ready) {
+      auto found = watches_.find(id);
+      if (found == watches_.end()) continue;  // removed by an earlier callback
+      Callback callback = found->second.onReady;  // the callback may remove itself
+      callback();
+      ++ran;
+    }
+    return ran + runDueTimers();
+  }
+
+  int64_t nowMs() override { return static_cast<int64_t>(GetTickCount64()); }
+
+ private:
+  struct Watch {
+    int fd;
+    bool forReading;
+    Callback onReady;
+  };
+  struct Timer {
+    int64_t dueMs;
+    Callback onDue;
+  };
+
+  SourceId watch(int fd, bool forReading, Callback onReady) {
+    SourceId id = ++lastId_;
+    watches_[id] = {fd, forReading, std::move(onReady)};
+    return id;
+  }
+
+  // Pipes here are written blocking, so a watched writer is always ready.
+  std::vector<SourceId> readyWatches() {
+    std::vector<SourceId> ready;
+    for (const auto& [id, watch] : watches_)
+      if (!watch.forReading || readable(watch.fd)) ready.push_back(id);
+    return ready;
+  }
+
+  // The caller's limit, shortened to the next timer; no wait at all when
+  // work is already posted. -1: no limit.
+  int64_t waitBudget(int timeoutMs) {
+    int64_t budget = timeoutMs < 0 ? std::numeric_limits<int64_t>::max() : timeoutMs;
+    {
+      std::lock_guard lock(postedMutex_);
+      if (!posted_.empty()) return 0;
+    }
+    int64_t now = nowMs();
+    for (const auto& [id, timer] : timers_) budget = std::min(budget, std::max<int64_t>(timer.dueMs - now, 0));
+    return budget == std::numeric_limits<int64_t>::max() ? -1 : budget;
+  }
+
+  int runPosted() {
+    std::vector<Callback> work;
+    {
+      std::lock_guard lock(postedMutex_);
+      work.swap(posted_);
+    }
+    for (Callback& callback : work) callback();
+    return static_cast<int>(work.size());
+  }
+
+  int runDueTimers() {
+    int64_t now = nowMs();
+    std::vector<SourceId> due;
+    for (const auto& [id, timer] : timers_)
+      if (timer.dueMs <= now) due.push_back(id);
+    int ran = 0;
+    for (SourceId id : due) {
+      auto found = timers_.find(id);
+      if (found == timers_.end()) continue;
+      Callback callback = std::move(found->second.onDue);
+      timers_.erase(found);
+      callback();
+      ++ran;
+    }
+    return ran;
+  }
+
+  HANDLE wake_;
+  SourceId lastId_ = 0;
+  std::map<SourceId, Watch> watches_;
+  std::map<SourceId, Timer> timers_;
+  std::mutex postedMutex_;
+  std::vector<Callback> posted_;
+};
+
+}  // namespace
+
+std::unique_ptr<EventLoop> makeEventLoop() { return std::make_unique<WindowsEventLoop>(); }
+
+}  // namespace tamiral

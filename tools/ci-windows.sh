@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The Windows stage of CI: installs mingw-w64 and wine (through
+# tools/setup.sh), cross-builds the runtime, its programs and tests in
+# build-win/, installs the programs and their data as c:\ondrel in a wine
+# prefix of its own, and runs the tests under wine. One wineserver stays up
+# for the whole run: without it every test waits seconds for wine's
+# services to let go of ctest's output pipe.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64
+
+# No optimisation and no debug information: the build is for the tests,
+# and it takes half the time.
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+cmake --build build-win -j2
+
+export WINEPREFIX=$(pwd)/build-win/wineprefix
+export WINEDEBUG=-all
+# No .NET or HTML installers, and no sound driver: the machine has no sound
+# card, and waveOut then says so as a device error.
+export WINEDLLOVERRIDES="mscoree,mshtml,winealsa.drv="
+unset DISPLAY
+# The services wine starts with the first program keep its output open:
+# started here, with nowhere to write, they never hold a test's pipe.
+wineserver -p < /dev/null > /dev/null 2>&1
+trap 'wineserver -k || true' EXIT
+wineboot -i < /dev/null > /dev/null 2>&1
+# A crash ends the program with its exit code instead of starting the debugger.
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d false /f > /dev/null 2>&1
+cmake --install build-win --prefix "$WINEPREFIX/drive_c/ondrel" > /dev/null
+
+ctest --test-dir build-win --output-on-failure -j2 --timeout 300
