@@ -17,6 +17,8 @@ foreach(folder ${runtime_folders})
     endif()
   endforeach()
 endforeach()
+# JPEG decoding needs libjpeg, which the Windows build lacks (platform/win32/no_jpeg.cc).
+list(REMOVE_ITEM runtime_sources ${CMAKE_SOURCE_DIR}/automation/jpeg_to_bmp.cc)
 # Windows 7 and later: the API level of the calls platform/win32 makes.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 add_library(runtime STATIC ${runtime_sources})
@@ -81,6 +83,8 @@ if(TAMIRAL_TESTS)
     platform/launcher_test.cc
     # Drives mapped to folders, symbolic links and POSIX permissions.
     platform/file_system_test.cc
+    # Makes its JPEG pictures with libjpeg, which the Windows build lacks.
+    automation/picture_commands_test.cc
     # A made-up copy of the kernel's power supply folder.
     platform/power_status_test.cc
     # An ALSA plug-in sound card that keeps time.

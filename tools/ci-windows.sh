@@ -24,6 +24,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winealsa.drv="
 unset DISPLAY
 # The services wine starts with the first program keep its output open:
 # started here, with nowhere to write, they never hold a test's pipe.
+# A server left by an earlier run of this prefix goes first.
+wineserver -k > /dev/null 2>&1 || true
 wineserver -p < /dev/null > /dev/null 2>&1
 trap 'wineserver -k || true' EXIT
 wineboot -i < /dev/null > /dev/null 2>&1

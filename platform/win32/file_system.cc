@@ -16,8 +16,6 @@ bool hasZeroByte(std::string_view path) { return path.find('\0') != std::string_
 
 DWORD attributesOf(std::string_view path) { return GetFileAttributesW(wideFromCp1252(path).c_str()); }
 
-bool exists(std::string_view path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
-
 class WindowsFile : public File {
  public:
   explicit WindowsFile(HANDLE handle) : handle_(handle) {}
@@ -141,6 +139,28 @@ class WindowsFileSystem : public FileSystem {
   }
 
   std::string nativePath(std::string_view path) override { return utf8FromWide(wideFromCp1252(path)); }
+
+  // In the user's own temporary folder (other users cannot read it), under
+  // a fresh name that CREATE_NEW makes sure nobody else has.
+  std::unique_ptr<File> createTemporary(std::string_view suffix, std::string& path) override {
+    if (hasZeroByte(suffix) || suffix.find_first_of("\\/") != std::string_view::npos) return nullptr;
+    wchar_t folder[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return nullptr;
+    std::wstring ending = wideFromCp1252(suffix);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::wstring name = std::wstring(folder, length) + L"tamiral-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(GetTickCount64() + static_cast<uint64_t>(attempt) * 7919u) + ending;
+      HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        path = cp1252FromWide(name);
+        return std::make_unique<WindowsFile>(handle);
+      }
+      if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+    }
+    return nullptr;
+  }
 };
 
 }  // namespace
