@@ -49,6 +49,7 @@ Environment readEnvironment() {
   env.configHome = variable(L"XDG_CONFIG_HOME");
   if (env.configHome.empty()) env.configHome = knownFolder(CSIDL_APPDATA);
   env.programFolder = runningProgramFolder();
+  env.linesFromText = variable(L"TAMIRAL_LINES_FROM_TEXT") == "1";
   wchar_t windows[MAX_PATH];
   UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
   env.systemFolder = length > 0 && length < MAX_PATH ? utf8FromWide(std::wstring_view(windows, length)) : "C:\\Windows";
