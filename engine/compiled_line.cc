@@ -102,10 +102,15 @@ CompiledLine compileNested(std::string_view text, int depth) {
 
 CompiledLine compileLine(std::string_view text) { return compileNested(text, 0); }
 
-bool runCompiledLine(Runtime& rt, const CompiledLine& line, std::string_view text) {
-  // Tracing and a held program start belong to the dispatch: it runs them.
-  if (line.form == CompiledLine::Form::kCommand || rt.run.debugTrace || rt.heldStart)
-    return runCommand(rt, line.entry, line.word(text), line.args(text));
+namespace {
+
+// Tracing and a held program start belong to the dispatch: with them, as
+// for a line not compiled further, the handler runs on the text.
+bool runsFromText(const Runtime& rt, const CompiledLine& line) {
+  return line.form == CompiledLine::Form::kCommand || rt.run.debugTrace || rt.heldStart;
+}
+
+bool runOperands(Runtime& rt, const CompiledLine& line) {
   rt.run.commandWord = line.entry->word;
   const CompiledLine::Operands* operands = line.operands.get();
   switch (line.form) {
@@ -119,6 +124,40 @@ bool runCompiledLine(Runtime& rt, const CompiledLine& line, std::string_view tex
     case CompiledLine::Form::kCommand: break;
   }
   return true;
+}
+
+}  // namespace
+
+bool runCompiledLine(Runtime& rt, const CompiledLine& line, std::string_view text) {
+  if (runsFromText(rt, line)) return runCommand(rt, line.entry, line.word(text), line.args(text));
+  return runOperands(rt, line);
+}
+
+// Here rather than beside the run loop's caller, so the dispatch above
+// inlines into the loop that runs every line.
+void executeStoredLine(Runtime& rt, int n) {
+  if (rt.run.textOnly) {
+    executeLine(rt, rt.program.line(n), false);
+    return;
+  }
+  const CompiledLine& line = rt.program.index().command(n);
+  if (line.form == CompiledLine::Form::kNothing) return;
+  bool ok;
+  if (runsFromText(rt, line)) {
+    std::string_view text = rt.program.line(n);
+    ok = runCommand(rt, line.entry, line.word(text), line.args(text));
+  } else {
+    ok = runOperands(rt, line);
+  }
+  rt.run.errorFlag = !ok;
+}
+
+void runStoredLines(Runtime& rt) {
+  RunState& run = rt.run;
+  while (run.currentLine <= rt.program.lineCount() && !run.errorFlag && !run.stopRequested) {
+    executeStoredLine(rt, run.currentLine);
+    if (!run.errorFlag && !run.stopRequested) ++run.currentLine;
+  }
 }
 
 bool runRestrictedLine(Runtime& rt, const CompiledLine& line, std::string_view text) {

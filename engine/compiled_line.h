@@ -52,6 +52,10 @@ CompiledLine compileLine(std::string_view text);
 // Runs a line compiled from text (kNothing excepted); false fails the line.
 bool runCompiledLine(Runtime& rt, const CompiledLine& line, std::string_view text);
 
+// Runs the stored lines from the current one until past the last, an error
+// or a stop; each as executeStoredLine does.
+void runStoredLines(Runtime& rt);
+
 // The command of a one-line SE: as executeLine with restriction.
 bool runRestrictedLine(Runtime& rt, const CompiledLine& line, std::string_view text);
 

@@ -44,16 +44,6 @@ void reportError(Runtime& rt) {
 
 }  // namespace
 
-void executeStoredLine(Runtime& rt, int n) {
-  if (rt.run.textOnly) {
-    executeLine(rt, rt.program.line(n), false);
-    return;
-  }
-  const CompiledLine& line = rt.program.index().command(n);
-  if (line.form == CompiledLine::Form::kNothing) return;
-  rt.run.errorFlag = !runCompiledLine(rt, line, rt.program.line(n));
-}
-
 bool isRefusedWhenRestricted(std::string_view word) {
   for (std::string_view refused : {"REPETE"_cp, "ENQUANTO"_cp, "SENAO"_cp, "SENÃO"_cp, "FIM"_cp}) {
     if (equalsKeyword(word, refused)) return true;
@@ -69,10 +59,7 @@ RunOutcome runScript(Runtime& rt) {
   run.commandWord = {};
   run.callStack.clear();
   run.ioStatus = 0;
-  while (run.currentLine <= rt.program.lineCount() && !run.errorFlag && !run.stopRequested) {
-    executeStoredLine(rt, run.currentLine);
-    if (!run.errorFlag && !run.stopRequested) ++run.currentLine;
-  }
+  runStoredLines(rt);
   rt.program.spend();
   rt.handles.flushAll();  // nothing written is lost when the program ends next
   if (run.errorFlag) {
