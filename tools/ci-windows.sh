@@ -26,6 +26,8 @@ unset DISPLAY
 # started here, with nowhere to write, they never hold a test's pipe.
 # A server left by an earlier run of this prefix goes first.
 wineserver -k > /dev/null 2>&1 || true
+# The server refuses a prefix folder that does not exist yet (a fresh clone).
+mkdir -p "$WINEPREFIX"
 wineserver -p < /dev/null > /dev/null 2>&1
 trap 'wineserver -k || true' EXIT
 wineboot -i < /dev/null > /dev/null 2>&1
