@@ -59,12 +59,12 @@ inline std::optional<SixelPixels> decodeSixel(std::string_view bytes) {
       image.height = raster[3];
     } else if (c == '#') {
       ++i;
-      std::vector<int> spec = numbers();
-      current = spec[0];
-      if (spec.size() == 5) {
-        if (spec[1] != 2) return std::nullopt;  // only RGB definitions are expected
-        registers[current] = {spec[2], spec[3], spec[4]};
-      } else if (spec.size() != 1 || !registers.count(current)) {
+      std::vector<int> colour = numbers();
+      current = colour[0];
+      if (colour.size() == 5) {
+        if (colour[1] != 2) return std::nullopt;  // only RGB definitions are expected
+        registers[current] = {colour[2], colour[3], colour[4]};
+      } else if (colour.size() != 1 || !registers.count(current)) {
         return std::nullopt;
       }
     } else if (c == '$') {
