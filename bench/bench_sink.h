@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/wave_sink.h"
+#include "speech/speech.h"
 #include "text/cp1252.h"
 
 namespace tamiral {
@@ -72,6 +74,25 @@ inline double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Every text spoken by the voice server onto a fresh bench sink, waiting
+// for each: the CPU it took and the bytes of sound it made.
+struct SpokenOnSink {
+  double cpu = 0;
+  size_t bytes = 0;
+};
+
+inline SpokenOnSink speakAllOnBenchSink(Speech& speech, const std::vector<std::string>& texts) {
+  auto sink = std::make_unique<BenchSink>(false);
+  BenchSink* bench = sink.get();
+  speech.useWaveSink(std::move(sink));
+  double cpuBefore = cpuSeconds();
+  for (const std::string& text : texts) {
+    speech.speak(text);
+    speech.waitServerSpeech();
+  }
+  return {cpuSeconds() - cpuBefore, bench->bytes};
 }
 
 // The non-empty lines of a UTF-8 file, in Windows-1252.

@@ -67,16 +67,8 @@ class Bench : public CaptureSpeechTest {
 
  private:
   void measureSpeed(const std::vector<std::string>& texts, size_t words) {
-    auto sink = std::make_unique<BenchSink>(false);
-    BenchSink* bench = sink.get();
-    speech->useWaveSink(std::move(sink));
-    double cpuBefore = cpuSeconds();
-    for (const std::string& text : texts) {
-      speech->speak(text);
-      speech->waitServerSpeech();
-    }
-    double cpu = cpuSeconds() - cpuBefore;
-    double seconds = static_cast<double>(bench->bytes) / (2 * MarilaVoiceServer::kRate);
+    auto [cpu, bytes] = speakAllOnBenchSink(*speech, texts);
+    double seconds = static_cast<double>(bytes) / (2 * MarilaVoiceServer::kRate);
     std::printf("whole pipeline: %zu words in %zu sentences, %.1f s of speech made and queued with %.3f s of CPU: "
                 "%.0f times real time (goal >= 200)\n",
                 words, texts.size(), seconds, cpu, seconds / cpu);

@@ -57,16 +57,8 @@ class Bench : public CaptureSpeechTest {
   }
 
   void measureCpu(const std::vector<std::string>& texts) {
-    auto sink = std::make_unique<BenchSink>(false);
-    BenchSink* bench = sink.get();
-    speech->useWaveSink(std::move(sink));
-    double cpuBefore = cpuSeconds();
-    for (const std::string& text : texts) {
-      speech->speak(text);
-      speech->waitServerSpeech();
-    }
-    double cpu = cpuSeconds() - cpuBefore;
-    double seconds = static_cast<double>(bench->bytes) / (2 * 22050);
+    auto [cpu, bytes] = speakAllOnBenchSink(*speech, texts);
+    double seconds = static_cast<double>(bytes) / (2 * 22050);
     std::printf("%zu sentences, %.1f s of speech made and queued with %.3f s of CPU: %.2f ms of CPU per second of speech\n",
                 texts.size(), seconds, cpu, 1000 * cpu / seconds);
   }
