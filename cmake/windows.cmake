@@ -22,7 +22,7 @@ list(REMOVE_ITEM runtime_sources ${CMAKE_SOURCE_DIR}/automation/jpeg_to_bmp.cc)
 # Windows 7 and later: the API level of the calls platform/win32 makes.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 add_library(runtime STATIC ${runtime_sources})
-target_link_libraries(runtime PUBLIC ws2_32 winmm shell32 ole32 user32 gdi32)
+target_link_libraries(runtime PUBLIC ws2_32 winmm shell32 ole32 user32 gdi32 sapi)
 
 add_library(tamiral_phonemes MODULE tts/phoneme_library/entry_points.cc tts/phoneme_engine.cc tts/voice_database.cc)
 add_dependencies(runtime tamiral_phonemes)

@@ -4,6 +4,7 @@
 
 #include "console/talking_console.h"
 #include "speech/marila_voice_server.h"
+#include "speech/sapi_voice_server.h"
 #include "speech/settings.h"
 #include "speech/speech.h"
 #include "speech/wave_playback.h"
@@ -264,6 +265,7 @@ std::unique_ptr<VoiceServer> createPlatformVoiceServer(VoiceServerKind kind, Spe
       return std::make_unique<ServiceVoiceServer>([&console] { return connectSpeechService("", console.eventLoop()); });
     case VoiceServerKind::Sapi5:
     case VoiceServerKind::Sapi54:
+      if (platformHasSapi()) return std::make_unique<SapiVoiceServer>(console, connectSapiVoice);
       break;
   }
   return std::make_unique<SynthVoiceServer>(speech, console, loadSpeechSynthesizer);

@@ -1,9 +1,10 @@
-// The platform's voices as voice servers. Types 5, 54 and every unlisted
-// type are espeak-ng, rendering into our own wave output; type 4 is the
-// desktop's speech service (speech-dispatcher), which plays on its own.
-// Both follow the same rules: a voice number below 1 or above the count
-// selects voice 1 and rate 0, the Portuguese voices are numbered first, and
-// a server that cannot open leaves speech with the built-in voice.
+// The platform's voices as voice servers. On Linux, types 5, 54 and every
+// unlisted type are espeak-ng, rendering into our own wave output; type 4 is
+// the desktop's speech service (speech-dispatcher), which plays on its own.
+// On Windows types 5 and 54 are SAPI voices (speech/sapi_voice_server.h).
+// The two Linux ones follow the same rules: a voice number below 1 or above
+// the count selects voice 1 and rate 0, the Portuguese voices are numbered
+// first, and a server that cannot open leaves speech with the built-in voice.
 #pragma once
 
 #include <cstddef>
