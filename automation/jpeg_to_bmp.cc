@@ -11,6 +11,7 @@
 // After jpeglib.h: the message codes and the macros that raise them.
 #include <jerror.h>
 
+#include "automation/bmp_writer.h"
 #include "console/bmp_picture.h"
 
 namespace tamiral {
@@ -21,7 +22,6 @@ constexpr size_t kInputPiece = 65536;
 // A progressive JPEG may hold any number of scans, each a pass over the
 // whole picture; real ones have about ten.
 constexpr int kMostScans = 200;
-constexpr uint32_t kFileHeaderSize = 14, kInfoHeaderSize = 40;
 
 struct Source {
   jpeg_source_mgr manager;  // first: libjpeg hands back a pointer to it
@@ -85,42 +85,9 @@ void countScans(j_common_ptr common) {
   if (info->input_scan_number > kMostScans) ERREXIT(info, JERR_NOTIMPL);
 }
 
-void put16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  bytes[at] = static_cast<uint8_t>(value);
-  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  put16(bytes, at, value & 0xFFFF);
-  put16(bytes, at + 2, value >> 16);
-}
-
 bool writeAt(File& target, uint64_t offset, const std::vector<uint8_t>& bytes) {
   return target.seek(offset) &&
          target.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()) == static_cast<int64_t>(bytes.size());
-}
-
-// Headers and, for grey pictures, the 256 greys of the palette.
-void buildHeaders(std::vector<uint8_t>& bytes, uint32_t width, uint32_t height, bool grey, uint32_t imageSize) {
-  uint32_t paletteSize = grey ? 256 * 4 : 0;
-  uint32_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + paletteSize;
-  bytes.assign(pixelOffset, 0);
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(bytes, 2, pixelOffset + imageSize);
-  put32(bytes, 10, pixelOffset);
-  put32(bytes, 14, kInfoHeaderSize);
-  put32(bytes, 18, width);
-  put32(bytes, 22, height);  // positive: rows bottom-up
-  put16(bytes, 26, 1);
-  put16(bytes, 28, grey ? 8 : 24);
-  put32(bytes, 34, imageSize);
-  put32(bytes, 38, 2835);  // 72 dots per inch
-  put32(bytes, 42, 2835);
-  put32(bytes, 46, grey ? 256 : 0);
-  for (uint32_t i = 0; i < paletteSize / 4; ++i) {
-    size_t at = kFileHeaderSize + kInfoHeaderSize + i * 4;
-    bytes[at] = bytes[at + 1] = bytes[at + 2] = static_cast<uint8_t>(i);
-  }
 }
 
 // May leave by a long jump: no object here needs destroying.
@@ -131,14 +98,13 @@ bool convert(Decoding& d, File& target) {
   bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   uint32_t width = info.image_width, height = info.image_height;
-  uint32_t channels = grey ? 1 : 3;
-  uint64_t stride = (uint64_t(width) * channels * 8 + 31) / 32 * 4;
+  uint64_t stride = bmpStride(width, grey);
   // Refused before libjpeg sets aside memory for a picture that size.
   if (width == 0 || height == 0 || stride * height > kMaxPictureBytes) return false;
   jpeg_start_decompress(&info);
 
   uint32_t imageSize = static_cast<uint32_t>(stride * height);
-  buildHeaders(d.bytes, width, height, grey, imageSize);
+  d.bytes = bmpHeaders(width, height, grey);
   uint64_t pixelOffset = d.bytes.size();
   if (!writeAt(target, 0, d.bytes)) return false;
   // The rows arrive top first but are stored bottom first: the file gets

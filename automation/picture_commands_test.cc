@@ -7,58 +7,18 @@
 #include <filesystem>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "tests/support/console_runtime_fixture.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace tamiral {
 namespace {
 
-// A JPEG made here with libjpeg, without chroma subsampling so solid blocks
-// keep their colours.
-std::string encodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = components;
-  info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  for (int i = 0; i < info.num_components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPLE*>(samples.data()) + size_t(info.next_scanline) * size_t(width) * size_t(components);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return bytes;
-}
-
-// 16 x 8: a red block left, a blue block right.
-std::string colourJpeg() {
-  std::vector<uint8_t> samples;
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) samples.insert(samples.end(), {uint8_t(x < 8 ? 220 : 10), 20, uint8_t(x < 8 ? 30 : 230)});
-  return encodeJpeg(16, 8, 3, samples);
-}
-
-// 8 x 16: black above, light grey below.
-std::string greyJpeg() {
-  std::vector<uint8_t> samples;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 8; ++x) samples.push_back(y < 8 ? 0 : 200);
-  return encodeJpeg(8, 16, 1, samples);
-}
+// Pictures of solid blocks (tools/jpeg_fixtures.cc made them): 16 x 8 with
+// red left and blue right, and 8 x 16 grey with black above and light grey
+// below.
+std::string colourJpeg() { return contentsOf(std::string(TAMIRAL_TEST_PICTURES) + "/blocos.jpg"); }
+std::string greyJpeg() { return contentsOf(std::string(TAMIRAL_TEST_PICTURES) + "/cinza.jpg"); }
 
 std::string bmp24(int width, int height) {
   std::string s(54, '\0');

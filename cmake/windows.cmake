@@ -17,12 +17,12 @@ foreach(folder ${runtime_folders})
     endif()
   endforeach()
 endforeach()
-# JPEG decoding needs libjpeg, which the Windows build lacks (platform/win32/no_jpeg.cc).
+# JPEG pictures are decoded by the Windows Imaging Component (platform/win32/wic_jpeg.cc).
 list(REMOVE_ITEM runtime_sources ${CMAKE_SOURCE_DIR}/automation/jpeg_to_bmp.cc)
 # Windows 7 and later: the API level of the calls platform/win32 makes.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 add_library(runtime STATIC ${runtime_sources})
-target_link_libraries(runtime PUBLIC ws2_32 winmm shell32 ole32 user32 gdi32 sapi)
+target_link_libraries(runtime PUBLIC ws2_32 winmm shell32 ole32 user32 gdi32 sapi windowscodecs)
 
 add_library(tamiral_phonemes MODULE tts/phoneme_library/entry_points.cc tts/phoneme_engine.cc tts/voice_database.cc)
 add_dependencies(runtime tamiral_phonemes)
@@ -83,8 +83,6 @@ if(TAMIRAL_TESTS)
     platform/launcher_test.cc
     # Drives mapped to folders, symbolic links and POSIX permissions.
     platform/file_system_test.cc
-    # Makes its JPEG pictures with libjpeg, which the Windows build lacks.
-    automation/picture_commands_test.cc
     # A made-up copy of the kernel's power supply folder.
     platform/power_status_test.cc
     # An ALSA plug-in sound card that keeps time.
@@ -97,6 +95,8 @@ if(TAMIRAL_TESTS)
   target_link_libraries(unit_tests runtime gtest gtest_main)
   set_property(SOURCE tts/text_front_end_test.cc APPEND PROPERTY COMPILE_DEFINITIONS
     "TAMIRAL_DIFONES_SOURCE=\"${CMAKE_SOURCE_DIR}/data/difones\"")
+  set_property(SOURCE automation/picture_commands_test.cc automation/jpeg_to_bmp_test.cc automation/jpeg_frame_test.cc
+    APPEND PROPERTY COMPILE_DEFINITIONS "TAMIRAL_TEST_PICTURES=\"${CMAKE_SOURCE_DIR}/tests/pictures\"")
   set_property(SOURCE tts/marila_golden_test.cc APPEND PROPERTY COMPILE_DEFINITIONS
     "TAMIRAL_MARILATTS_SOURCE=\"${CMAKE_SOURCE_DIR}/data/marilatts\""
     "TAMIRAL_MARILATTS_GOLDEN=\"${CMAKE_SOURCE_DIR}/tests/marilatts\"")
