@@ -2,27 +2,34 @@
 # runtime over platform/win32, the programs as .exe files with their data
 # folders beside them, and the tests that do not need Linux-only parts, run
 # under wine (tools/ci-windows.sh).
-set(runtime_folders text engine runtime commands console speech tts net automation platform platform/win32)
-set(runtime_sources programs/program_main.cc)
-set_property(SOURCE programs/program_main.cc APPEND PROPERTY COMPILE_DEFINITIONS
-  "TAMIRAL_VERSION=\"${PROJECT_VERSION}\"")
-set(unit_test_sources)
-foreach(folder ${runtime_folders})
-  file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cc)
-  foreach(source ${folder_sources})
-    if(source MATCHES "_test\\.cc$")
-      list(APPEND unit_test_sources ${source})
-    else()
-      list(APPEND runtime_sources ${source})
-    endif()
-  endforeach()
-endforeach()
 # JPEG pictures are decoded by the Windows Imaging Component (platform/win32/wic_jpeg.cc).
 list(REMOVE_ITEM runtime_sources ${CMAKE_SOURCE_DIR}/automation/jpeg_to_bmp.cc)
 # Windows 7 and later: the API level of the calls platform/win32 makes.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+# TLS through OpenSSL, built for mingw from Debian's source by
+# tools/build-openssl-mingw.sh into this folder; without it the runtime
+# builds with no TLS and says so when a handshake is asked for.
+set(TAMIRAL_OPENSSL_PREFIX ${CMAKE_BINARY_DIR}/openssl CACHE PATH "Where the mingw build of OpenSSL is")
+set(openssl_libraries)
+foreach(library_folder lib64 lib)
+  if(NOT openssl_libraries AND EXISTS ${TAMIRAL_OPENSSL_PREFIX}/${library_folder}/libssl.a)
+    set(openssl_libraries ${TAMIRAL_OPENSSL_PREFIX}/${library_folder}/libssl.a ${TAMIRAL_OPENSSL_PREFIX}/${library_folder}/libcrypto.a)
+  endif()
+endforeach()
+if(NOT openssl_libraries)
+  list(REMOVE_ITEM runtime_sources ${CMAKE_SOURCE_DIR}/platform/openssl_client.cc
+    ${CMAKE_SOURCE_DIR}/platform/win32/tls_session.cc)
+endif()
 add_library(runtime STATIC ${runtime_sources})
 target_link_libraries(runtime PUBLIC ws2_32 winmm shell32 ole32 user32 gdi32 sapi windowscodecs)
+if(openssl_libraries)
+  message(STATUS "TLS: OpenSSL from ${TAMIRAL_OPENSSL_PREFIX}")
+  target_include_directories(runtime PUBLIC ${TAMIRAL_OPENSSL_PREFIX}/include)
+  target_link_libraries(runtime PUBLIC ${openssl_libraries} crypt32 advapi32)
+  set_property(SOURCE platform/win32/sockets.cc APPEND PROPERTY COMPILE_DEFINITIONS TAMIRAL_HAVE_OPENSSL=1)
+else()
+  message(STATUS "TLS: none (no OpenSSL in ${TAMIRAL_OPENSSL_PREFIX})")
+endif()
 
 add_library(tamiral_phonemes MODULE tts/phoneme_library/entry_points.cc tts/phoneme_engine.cc tts/voice_database.cc)
 add_dependencies(runtime tamiral_phonemes)
@@ -126,8 +133,6 @@ if(TAMIRAL_TESTS)
   file(CHMOD ${wine_roteiro} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   # Scripts that need what the Windows runtime does not have, with the reason.
   set(linux_only_scripts
-    # TLS: the Windows build has no TLS library yet; these fail with that reason.
-    http_download network_tls network_tls_unverified
     # mpv as the media player and the ALSA sequencer for MIDI.
     media_and_midi
     # espeak-ng as the platform voice.
@@ -135,6 +140,10 @@ if(TAMIRAL_TESTS)
     # Starts and watches shell scripts.
     programs_started_and_watched
   )
+  if(NOT openssl_libraries)
+    # Without OpenSSL every handshake fails with that reason.
+    list(APPEND linux_only_scripts http_download network_tls network_tls_unverified)
+  endif()
   file(GLOB script_tests ${CMAKE_SOURCE_DIR}/tests/scripts/*.rot)
   foreach(script ${script_tests})
     get_filename_component(test_name ${script} NAME_WE)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows stage of CI: installs mingw-w64 and wine (through
 # tools/setup.sh), cross-builds the runtime, its programs and tests in
-# build-win/, installs the programs and their data as c:\ondrel in a wine
+# build-win/ (with OpenSSL built from Debian's source the first time),
+# installs the programs and their data as c:\ondrel in a wine
 # prefix of its own, and runs the tests under wine. One wineserver stays up
 # for the whole run: without it every test waits seconds for wine's
 # services to let go of ctest's output pipe.
@@ -9,6 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64
+
+# OpenSSL for TLS, built once from Debian's source and kept in build-win/.
+bash tools/build-openssl-mingw.sh "$(pwd)/build-win/openssl"
 
 # No optimisation and no debug information: the build is for the tests,
 # and it takes half the time.

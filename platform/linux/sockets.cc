@@ -137,7 +137,7 @@ class PosixSocketLayer : public SocketLayer {
 
   std::unique_ptr<TlsSession> startTls(SocketHandle socket, std::string_view host, const TlsSettings& settings,
                                        std::string& failure) override {
-    return startOpenSslSession(static_cast<int>(socket), host, settings, failure);
+    return startTlsOnSocket(static_cast<int>(socket), host, settings, failure);
   }
 };
 

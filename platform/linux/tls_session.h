@@ -9,7 +9,7 @@
 
 namespace tamiral {
 
-std::unique_ptr<TlsSession> startOpenSslSession(int fd, std::string_view host, const TlsSettings& settings,
-                                                std::string& failure);
+std::unique_ptr<TlsSession> startTlsOnSocket(int fd, std::string_view host, const TlsSettings& settings,
+                                             std::string& failure);
 
 }  // namespace tamiral

@@ -30,7 +30,7 @@ TEST(TlsSession, AHandshakeWithASilentPeerEndsAtItsTimeOut) {
   settings.handshakeTimeoutMs = 200;
   std::string failure;
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(startOpenSslSession(static_cast<int>(client), "localhost", settings, failure), nullptr);
+  EXPECT_EQ(startTlsOnSocket(static_cast<int>(client), "localhost", settings, failure), nullptr);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(failure.empty());
   sockets->close(client);

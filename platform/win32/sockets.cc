@@ -1,5 +1,6 @@
-// WinSock, IPv4 only. TLS is not built into the Windows runtime yet: every
-// handshake fails with a reason that says so.
+// WinSock, IPv4 only. TLS is OpenSSL where the build has it
+// (TAMIRAL_HAVE_OPENSSL); without it every handshake fails with a reason
+// that says so.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -7,6 +8,9 @@
 #include <string>
 
 #include "platform/sockets.h"
+#ifdef TAMIRAL_HAVE_OPENSSL
+#include "platform/win32/tls_session.h"
+#endif
 
 namespace tamiral {
 
@@ -117,10 +121,17 @@ class WinSockLayer : public SocketLayer {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   }
 
+#ifdef TAMIRAL_HAVE_OPENSSL
+  std::unique_ptr<TlsSession> startTls(SocketHandle socket, std::string_view host, const TlsSettings& settings,
+                                       std::string& failure) override {
+    return startTlsOnSocket(socket, host, settings, failure);
+  }
+#else
   std::unique_ptr<TlsSession> startTls(SocketHandle, std::string_view, const TlsSettings&, std::string& failure) override {
     failure = "TLS is not available in this Windows build";
     return nullptr;
   }
+#endif
 
  private:
   // Not inherited by the programs we start.
