@@ -25,7 +25,8 @@ target_link_libraries(runtime PUBLIC ws2_32 winmm shell32 ole32 user32 gdi32 sap
 if(openssl_libraries)
   message(STATUS "TLS: OpenSSL from ${TAMIRAL_OPENSSL_PREFIX}")
   target_include_directories(runtime PUBLIC ${TAMIRAL_OPENSSL_PREFIX}/include)
-  target_link_libraries(runtime PUBLIC ${openssl_libraries} crypt32 advapi32)
+  # The system libraries OpenSSL calls come after it on the link line.
+  target_link_libraries(runtime PUBLIC ${openssl_libraries} ws2_32 crypt32 advapi32 user32)
   set_property(SOURCE platform/win32/sockets.cc APPEND PROPERTY COMPILE_DEFINITIONS TAMIRAL_HAVE_OPENSSL=1)
 else()
   message(STATUS "TLS: none (no OpenSSL in ${TAMIRAL_OPENSSL_PREFIX})")

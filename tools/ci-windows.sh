@@ -14,12 +14,6 @@ bash tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64
 # OpenSSL for TLS, built once from Debian's source and kept in build-win/.
 bash tools/build-openssl-mingw.sh "$(pwd)/build-win/openssl"
 
-# No optimisation and no debug information: the build is for the tests,
-# and it takes half the time.
-cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
-cmake --build build-win -j2
-
 export WINEPREFIX=$(pwd)/build-win/wineprefix
 export WINEDEBUG=-all
 # No .NET or HTML installers, and no sound driver: the machine has no sound
@@ -37,6 +31,14 @@ trap 'wineserver -k || true' EXIT
 wineboot -i < /dev/null > /dev/null 2>&1
 # A crash ends the program with its exit code instead of starting the debugger.
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d false /f > /dev/null 2>&1
+# The build itself runs programs under wine (the script embedder): in this
+# prefix too, whose server is up by now, never racing to make a default one.
+# No optimisation and no debug information: the build is for the tests,
+# and it takes half the time.
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+cmake --build build-win -j2
+
 cmake --install build-win --prefix "$WINEPREFIX/drive_c/ondrel" > /dev/null
 
 ctest --test-dir build-win --output-on-failure -j2 --timeout 300
