@@ -8,7 +8,6 @@ namespace tamiral {
 namespace {
 
 constexpr size_t kMaxParameters = 999;
-constexpr std::string_view kOpener = "xdg-open";
 
 std::string capped(std::string_view text) { return std::string(text.substr(0, kMaxParameters)); }
 
@@ -125,28 +124,47 @@ std::string mappedShellLine(std::string_view line, const ProgramResolver& resolv
   return out;
 }
 
-std::optional<LaunchPlan> planLaunch(const ProgramValue& value, const ProgramResolver& resolver) {
-  std::string_view program = trimBlanks(value.program);
-  if (program.empty()) return std::nullopt;
-  LaunchPlan plan;
-  plan.name = cp1252ToUtf8(program);
-  if (isCommandInterpreter(program)) {
-    if (auto line = commandLineOf(value.parameters)) {
-      plan.arguments = {"/bin/sh", "-c", mappedShellLine(*line, resolver)};
-      return plan;
-    }
-  }
+namespace {
+
+// The program the value names, or else the document or address the desktop
+// opens (which takes no parameters).
+std::optional<LaunchPlan> planTarget(std::string_view program, const ProgramResolver& resolver) {
   std::string native = isWindowsPath(program) ? resolver.nativePath(program) : cp1252ToUtf8(program);
   std::optional<std::string> executable = isAddress(program) ? std::nullopt : resolver.findProgram(native);
+  LaunchPlan plan;
+  plan.name = cp1252ToUtf8(program);
   if (executable) {
-    plan.arguments.push_back(*executable);
+    plan.arguments = {*executable};
   } else if (isAddress(program) || resolver.exists(native)) {
-    plan.arguments = {std::string(kOpener), native};
+    plan.arguments = {native};
+    plan.document = true;
   } else {
     return std::nullopt;
   }
+  return plan;
+}
+
+}  // namespace
+
+std::optional<LaunchPlan> planLaunch(const ProgramValue& value, const ProgramResolver& resolver) {
+  std::string_view program = trimBlanks(value.program);
+  if (program.empty()) return std::nullopt;
+  if (!resolver.commandLineText && isCommandInterpreter(program)) {
+    if (auto line = commandLineOf(value.parameters)) {
+      LaunchPlan plan{{"/bin/sh", "-c", mappedShellLine(*line, resolver)}, cp1252ToUtf8(program)};
+      return plan;
+    }
+  }
+  std::optional<LaunchPlan> plan = planTarget(program, resolver);
+  if (!plan || plan->document) return plan;
+  if (resolver.commandLineText) {
+    // The program splits its command line itself: the parameters go as written.
+    if (!trimBlanks(value.parameters).empty()) plan->arguments.push_back(cp1252ToUtf8(value.parameters));
+    plan->verbatim = true;
+    return plan;
+  }
   for (const std::string& word : splitCommandWords(value.parameters))
-    plan.arguments.push_back(mappedWord(word, resolver));
+    plan->arguments.push_back(mappedWord(word, resolver));
   return plan;
 }
 

@@ -1,7 +1,10 @@
 // How a program text of a script (a Windows command line) becomes a program
-// started on Linux. Texts in are Windows-1252; the plan's arguments are
-// native (UTF-8).
+// started on this system. Texts in are Windows-1252; the plan's arguments
+// are native (UTF-8).
 //
+// Where programs read one command line themselves (Windows), the program is
+// found as below and its parameters go to it as written, `cmd /c LINE`
+// included. Elsewhere (Linux) the line is taken apart into words:
 // - `cmd /c LINE` runs LINE through `/bin/sh -c`, so redirections such as
 //   `>file 2>&1` work as written.
 // - In LINE and in the parameters of any program, a word holding a backslash
@@ -12,8 +15,8 @@
 // - The program itself is a path through the path layer; "x.exe" that does
 //   not exist is "x"; a name without a folder is looked for in the working
 //   folder, then in PATH.
-// - An address, or a file or folder that is no program, is handed to the
-//   desktop's opener; a name that is none of these fails.
+// - An address, or a file or folder that is no program, is opened by the
+//   desktop, without the parameters; a name that is none of these fails.
 #pragma once
 
 #include <functional>
@@ -47,11 +50,15 @@ struct ProgramResolver {
   std::function<std::optional<std::string>(std::string_view)> findProgram;
   // Whether a native path names a file or folder.
   std::function<bool(std::string_view)> exists;
+  // Programs read their command line as one text (Windows).
+  bool commandLineText = false;
 };
 
 struct LaunchPlan {
-  std::vector<std::string> arguments;  // arguments[0] the program
+  std::vector<std::string> arguments;  // arguments[0] the program, or the document
   std::string name;                    // the program as the script named it (UTF-8)
+  bool document = false;               // arguments[0] is opened by the desktop
+  bool verbatim = false;               // arguments[1] is the parameters as written
 };
 
 // Nothing when the value is empty.

@@ -34,7 +34,7 @@ TEST(SplitCommandWordsTest, QuotesGroupBlanks) {
 // A resolver over a made-up machine: script paths lose their backslashes
 // under /drive, and only the listed programs are executable.
 ProgramResolver fakeResolver() {
-  static const std::set<std::string> programs = {"/usr/bin/wget", "bin/wget", "/drive/bin/youtube-dl"};
+  static const std::set<std::string> programs = {"/usr/bin/wget", "bin/wget", "/drive/bin/youtube-dl", "/usr/bin/cmd"};
   return {[](std::string_view path) {
             std::string mapped(path);
             std::replace(mapped.begin(), mapped.end(), '\\', '/');
@@ -63,9 +63,6 @@ TEST(PlanLaunchTest, WindowsLinesBecomeLinuxOnes) {
       {"cmd /c bin\\youtube-dl.exe -e \"http://h/watch?v=1\" >temp\\lr 2>&1",
        {"/bin/sh", "-c", "/drive/bin/youtube-dl -e 'http://h/watch?v=1' >temp/lr 2>&1"}},
       {"CMD.EXE /C echo x >out 2>&1", {"/bin/sh", "-c", "echo x >out 2>&1"}},
-      // What is no program is opened by the desktop.
-      {"https://exemplo.com.br/x", {"xdg-open", "https://exemplo.com.br/x"}},
-      {"c:\\docs\\carta.txt", {"xdg-open", "/drive/docs/carta.txt"}},
       // A program named with .exe that exists without it.
       {"wget.exe -q", {"/usr/bin/wget", "-q"}},
   };
@@ -73,10 +70,54 @@ TEST(PlanLaunchTest, WindowsLinesBecomeLinuxOnes) {
     std::optional<LaunchPlan> plan = planLaunch(splitProgramValue(c.value), fakeResolver());
     ASSERT_TRUE(plan) << c.value;
     EXPECT_EQ(plan->arguments, c.arguments) << c.value;
+    EXPECT_FALSE(plan->document || plan->verbatim) << c.value;
   }
   EXPECT_FALSE(planLaunch(splitProgramValue(""), fakeResolver()));
   EXPECT_FALSE(planLaunch(splitProgramValue("nao_existe -x"), fakeResolver()));
   EXPECT_EQ(planLaunch(splitProgramValue("cmd /c dir"), fakeResolver())->name, "cmd");
+}
+
+// Where programs read their own command line, parameters go as written
+// (quotes and all) and cmd is one more program.
+TEST(PlanLaunchTest, CommandLinesStayWhole) {
+  ProgramResolver resolver = fakeResolver();
+  resolver.commandLineText = true;
+  struct Case {
+    std::string value;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"bin\\wget -b -o temp\\0.log \"http://h/x?q=a b\"", {"bin/wget", "-b -o temp\\0.log \"http://h/x?q=a b\""}},
+      {"\"c:\\bin\\youtube-dl.exe\"  -e  ", {"/drive/bin/youtube-dl", "-e"}},
+      {"wget.exe", {"/usr/bin/wget"}},
+      {"cmd /c \"c:\\a b\\x.exe\" >sa\xED" "da 2>&1", {"/usr/bin/cmd", "/c \"c:\\a b\\x.exe\" >sa\xC3\xAD" "da 2>&1"}},
+  };
+  for (const Case& c : cases) {
+    std::optional<LaunchPlan> plan = planLaunch(splitProgramValue(c.value), resolver);
+    ASSERT_TRUE(plan) << c.value;
+    EXPECT_EQ(plan->arguments, c.arguments) << c.value;
+    EXPECT_TRUE(plan->verbatim && !plan->document) << c.value;
+  }
+  EXPECT_FALSE(planLaunch(splitProgramValue("nao_existe -x"), resolver));
+}
+
+// What is no program is opened by the desktop, without the parameters.
+TEST(PlanLaunchTest, DocumentsAndAddressesGoToTheDesktop) {
+  for (bool commandLineText : {false, true}) {
+    ProgramResolver resolver = fakeResolver();
+    resolver.commandLineText = commandLineText;
+    struct Case {
+      std::string value, target;
+    } cases[] = {
+        {"https://exemplo.com.br/x", "https://exemplo.com.br/x"},
+        {"c:\\docs\\carta.txt -p", "/drive/docs/carta.txt"},
+    };
+    for (const Case& c : cases) {
+      std::optional<LaunchPlan> plan = planLaunch(splitProgramValue(c.value), resolver);
+      ASSERT_TRUE(plan) << c.value;
+      EXPECT_EQ(plan->arguments, std::vector<std::string>{c.target}) << c.value;
+      EXPECT_TRUE(plan->document && !plan->verbatim) << c.value;
+    }
+  }
 }
 
 TEST(IsWindowsPathTest, BackslashOrDrive) {

@@ -48,7 +48,7 @@ ChildMode modeFor(int ampersands) {
 // layers first (a program the user's layer lacks may be in the installed
 // one), then as the launcher finds it.
 std::optional<std::string> findProgramFrom(Runtime& rt, std::string_view program) {
-  if (!program.empty() && program.find('/') == std::string_view::npos) {
+  if (!program.empty() && program.find_first_of("/\\") == std::string_view::npos) {
     std::string here = rt.fs.nativePath(utf8ToCp1252(program));
     if (here.find('/') == std::string::npos) here = "./" + here;
     if (!findExecutable(here).empty()) return here;
@@ -59,7 +59,8 @@ std::optional<std::string> findProgramFrom(Runtime& rt, std::string_view program
 ProgramResolver resolverFor(Runtime& rt) {
   return {[&rt](std::string_view path) { return rt.fs.nativePath(path); },
           [&rt](std::string_view program) { return findProgramFrom(rt, program); },
-          [](std::string_view path) { return pathExists(path); }};
+          [](std::string_view path) { return pathExists(path); },
+          programConventions().commandLineText};
 }
 
 void waitWhileSpeaking(Runtime& rt) {
@@ -177,12 +178,14 @@ bool cmdExecuta(Runtime& rt, std::string_view args) {
   ChildRequest request;
   request.arguments = plan->arguments;
   request.name = plan->name;
+  request.document = plan->document;
+  request.verbatim = plan->verbatim;
   request.mode = modeFor(ampersands);
   if (request.mode == ChildMode::kForeground) return runInForeground(rt, request);
   if (ampersands == 1) {
     // Held: if the run ends before anything but a pause, the program takes
     // our place in the terminal; otherwise it starts detached.
-    if (findExecutable(request.arguments[0]).empty()) return false;
+    if (!request.document && findExecutable(request.arguments[0]).empty()) return false;
     startHeldProgram(rt);
     rt.heldStart = request;
     return true;
@@ -259,8 +262,10 @@ bool cmdEnviacmd(Runtime& rt, std::string_view args) {
   if (!value) return false;
   if (rt.pipedChild.input < 0) return true;
   rt.console.waitMs(kPipedInputPauseMs);
-  // Linux's line end: the child reads lines as its own system writes them.
-  writeAll(rt, rt.pipedChild.input, cp1252ToUtf8(*value) + "\n");
+  // The child reads lines as its own system writes them.
+  ProgramConventions conventions = programConventions();
+  std::string line = conventions.utf8 ? cp1252ToUtf8(*value) : *value;
+  writeAll(rt, rt.pipedChild.input, line.append(conventions.lineEnd));
   return true;
 }
 

@@ -23,6 +23,13 @@ TEST(ProgramRunningTest, NamesPathsAndOurChildren) {
   for (const Case& c : cases) EXPECT_EQ(programRunning(c.name, system, ours), c.running) << c.name;
 }
 
+// Two programs every machine of ours has.
+#ifdef _WIN32
+const std::string kFirst = "c:\\windows\\system32\\cmd.exe", kSecond = "c:\\windows\\system32\\reg.exe";
+#else
+const std::string kFirst = "/bin/true", kSecond = "/bin/echo";
+#endif
+
 // A program started with one "&" is held while only pauses follow: a run
 // that then ends leaves it as the heir that takes the process's place;
 // any other command starts it detached first.
@@ -38,11 +45,11 @@ TEST_F(HeldStartTest, OnlyPausesBeforeTheEndKeepTheProgramForTheHandOver) {
     std::vector<std::string> startedDetached;  // programs, in order
     std::string heir;                          // empty: none
   } cases[] = {
-      {{"EXECUTA \"/bin/true\" &", "ESPERA MS 5", "TERMINA MUDO"}, {}, "/bin/true"},
-      {{"EXECUTA \"/bin/true\" &"}, {}, "/bin/true"},
-      {{"EXECUTA \"/bin/true\" &", "ESCREVE \"depois\"", "TERMINA"}, {"/bin/true"}, ""},
-      {{"EXECUTA \"/bin/true\" &", "EXECUTA \"/bin/echo\" &", "TERMINA"}, {"/bin/true"}, "/bin/echo"},
-      {{"EXECUTA \"/bin/true\" &&&&", "TERMINA"}, {"/bin/true"}, ""},
+      {{"EXECUTA \"" + kFirst + "\" &", "ESPERA MS 5", "TERMINA MUDO"}, {}, kFirst},
+      {{"EXECUTA \"" + kFirst + "\" &"}, {}, kFirst},
+      {{"EXECUTA \"" + kFirst + "\" &", "ESCREVE \"depois\"", "TERMINA"}, {kFirst}, ""},
+      {{"EXECUTA \"" + kFirst + "\" &", "EXECUTA \"" + kSecond + "\" &", "TERMINA"}, {kFirst}, kSecond},
+      {{"EXECUTA \"" + kFirst + "\" &&&&", "TERMINA"}, {kFirst}, ""},
   };
   for (const Case& c : cases) {
     resetEngine(rt);

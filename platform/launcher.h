@@ -12,12 +12,12 @@ class Launcher {
   virtual ~Launcher() = default;
   // An executable file (a path, or a name found on PATH) is started with the
   // parameter (none when empty) in the given folder; anything else is handed
-  // to the desktop's opener (xdg-open), without the parameter. The program
-  // runs detached from the console, in its own session with no terminal.
-  // Failures are not reported.
+  // to the desktop's opener (xdg-open; the shell's "open" on Windows),
+  // without the parameter. The program runs detached from the console, in
+  // its own session with no terminal. Failures are not reported.
   virtual void open(std::string_view program, std::string_view parameter, std::string_view folder) = 0;
-  // A document or address handed to the desktop's opener (xdg-open), never
-  // started as a program even when it is an executable file.
+  // A document or address handed to the desktop's opener, never started as
+  // a program even when it is an executable file.
   virtual void openWithDesktop(std::string_view target, std::string_view folder) = 0;
 };
 

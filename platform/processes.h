@@ -35,6 +35,14 @@ struct ChildRequest {
   // arguments[0] is the program: a path (relative to folder), or a bare name
   // looked up in PATH.
   std::vector<std::string> arguments;
+  // arguments[0] is instead a document, folder or address, opened with the
+  // program the desktop chooses for it (Linux: xdg-open; Windows: the
+  // shell's "open"); no other arguments. On Windows a piped one gets no pipes,
+  // and there may be no child to follow (a program already running took it).
+  bool document = false;
+  // Windows: arguments[1..] are already command-line text, put after the
+  // program as they are instead of quoted one by one.
+  bool verbatim = false;
   std::string folder;  // working folder; empty: ours
   ChildMode mode = ChildMode::kDetached;
   // The name the script gave it, which it also answers to among our children.

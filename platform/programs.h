@@ -27,6 +27,19 @@ struct RunningProgram {
   std::string name;
 };
 
+// How programs of this system read what we hand them.
+struct ProgramConventions {
+  // Parameters as one command line the program splits itself (Windows),
+  // rather than a list of words.
+  bool commandLineText = false;
+  // Text on a child's standard input: UTF-8, or else Windows-1252 (the
+  // Windows code page the runtime's texts are already in); lines ended by
+  // the system's line end.
+  bool utf8 = true;
+  std::string_view lineEnd = "\n";
+};
+ProgramConventions programConventions();
+
 // Every live process of the system (ended ones waiting to be reaped left
 // out); empty when the list cannot be read.
 std::vector<RunningProgram> runningPrograms();

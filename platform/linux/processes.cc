@@ -54,6 +54,12 @@ std::string absolute(const std::string& path) {
   return whole;
 }
 
+// A document is opened by the desktop's opener.
+std::vector<std::string> argumentsOf(const ChildRequest& request) {
+  if (request.document) return {"xdg-open", request.arguments[0]};
+  return request.arguments;
+}
+
 void setNonBlocking(int fd) {
   if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
@@ -152,9 +158,9 @@ class PosixProcessLauncher : public ProcessLauncher {
   std::optional<StartedChild> start(const ChildRequest& request) override {
     reapAll();  // also where no loop runs
     if (request.arguments.empty()) return std::nullopt;
-    std::string executable = absolute(findExecutable(request.arguments[0], request.folder));
+    std::vector<std::string> words = argumentsOf(request);
+    std::string executable = absolute(findExecutable(words[0], request.folder));
     if (executable.empty() || (!request.folder.empty() && !isFolder(request.folder))) return std::nullopt;
-    std::vector<std::string> words = request.arguments;
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -317,9 +323,9 @@ std::string findExecutable(const std::string& program, const std::string& folder
 
 void replaceProcess(const ChildRequest& request) {
   if (request.arguments.empty()) return;
-  std::string executable = absolute(findExecutable(request.arguments[0], request.folder));
+  std::vector<std::string> words = argumentsOf(request);
+  std::string executable = absolute(findExecutable(words[0], request.folder));
   if (executable.empty()) return;
-  std::vector<std::string> words = request.arguments;
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -77,6 +77,8 @@ long writeSomeBytes(int fd, std::string_view bytes) {
   return errno == EAGAIN || errno == EINTR ? 0 : -1;
 }
 
+ProgramConventions programConventions() { return {}; }
+
 uint64_t consoleWindowId() {
   const char* window = std::getenv("WINDOWID");
   return window ? std::strtoull(window, nullptr, 10) : 0;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,12 +70,30 @@ std::wstring quoted(const std::wstring& argument) {
 
 // The runtime names the system shell "/bin/sh -c LINE"; here that is
 // "cmd /c LINE", the line passed as written.
-std::wstring commandLineOf(const std::vector<std::string>& arguments, const std::string& executable) {
+std::wstring commandLineOf(const ChildRequest& request, const std::string& executable) {
+  const std::vector<std::string>& arguments = request.arguments;
   if (arguments.size() == 3 && arguments[0] == "/bin/sh" && arguments[1] == "-c")
     return quoted(wideFromUtf8(executable)) + L" /c " + wideFromUtf8(arguments[2]);
   std::wstring line = quoted(wideFromUtf8(executable));
-  for (size_t i = 1; i < arguments.size(); ++i) line += L" " + quoted(wideFromUtf8(arguments[i]));
+  for (size_t i = 1; i < arguments.size(); ++i)
+    line += L" " + (request.verbatim ? wideFromUtf8(arguments[i]) : quoted(wideFromUtf8(arguments[i])));
   return line;
+}
+
+// A document or address opened as the desktop does; the process that opens
+// it when the shell says which (none when a running program took it).
+std::optional<HANDLE> openDocument(const ChildRequest& request) {
+  std::wstring file = wideFromUtf8(request.arguments[0]);
+  std::wstring folder = wideFromUtf8(request.folder);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+  info.nShow = request.mode == ChildMode::kHidden || request.mode == ChildMode::kPiped ? SW_HIDE : SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) return std::nullopt;
+  return info.hProcess;
 }
 
 std::string shellProgram() {
@@ -87,11 +106,20 @@ struct PipePair {
   HANDLE write = nullptr;
 };
 
-// The child's end is inherited; ours is not.
+// The child's end is inherited; ours is not. Our end of the child's input
+// does not wait when the pipe is full: a write puts what fits and returns,
+// as a non-blocking pipe does on Linux.
 bool makePipe(PipePair& pipe, bool childReads) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   if (!CreatePipe(&pipe.read, &pipe.write, &inherit, 0)) return false;
   SetHandleInformation(childReads ? pipe.write : pipe.read, HANDLE_FLAG_INHERIT, 0);
+  DWORD noWait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  if (childReads && !SetNamedPipeHandleState(pipe.write, &noWait, nullptr, nullptr)) {
+    CloseHandle(pipe.read);
+    CloseHandle(pipe.write);
+    pipe = {};
+    return false;
+  }
   return true;
 }
 
@@ -118,10 +146,11 @@ class WindowsProcessLauncher : public ProcessLauncher {
   std::optional<StartedChild> start(const ChildRequest& request) override {
     reapAll();
     if (request.arguments.empty()) return std::nullopt;
+    if (request.document) return startDocument(request);
     bool shell = request.arguments.size() == 3 && request.arguments[0] == "/bin/sh" && request.arguments[1] == "-c";
     std::string executable = findExecutable(shell ? shellProgram() : request.arguments[0], request.folder);
     if (executable.empty() || (!request.folder.empty() && !isFolder(request.folder))) return std::nullopt;
-    std::wstring commandLine = commandLineOf(request.arguments, executable);
+    std::wstring commandLine = commandLineOf(request, executable);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -214,6 +243,19 @@ class WindowsProcessLauncher : public ProcessLauncher {
     HANDLE process = nullptr;
   };
 
+  // Followed as a child when the shell names the process that opened it;
+  // else it counts as started and already ended.
+  std::optional<StartedChild> startDocument(const ChildRequest& request) {
+    if (!request.folder.empty() && !isFolder(request.folder)) return std::nullopt;
+    std::optional<HANDLE> process = openDocument(request);
+    if (!process) return std::nullopt;
+    StartedChild child;
+    if (!*process) return child;
+    child.pid = static_cast<int>(GetProcessId(*process));
+    children_[child.pid] = {{child.pid, request.name, request.arguments[0], request.mode}, *process};
+    return child;
+  }
+
   void reap(int pid) {
     auto found = children_.find(pid);
     if (found == children_.end()) return;
@@ -261,20 +303,29 @@ std::string findExecutable(const std::string& program, const std::string& folder
 // our console and streams, and we end with its exit status.
 void replaceProcess(const ChildRequest& request) {
   if (request.arguments.empty()) return;
-  std::string executable = findExecutable(request.arguments[0], request.folder);
-  if (executable.empty()) return;
-  std::wstring commandLine = commandLineOf(request.arguments, executable);
-  std::wstring folder = wideFromUtf8(request.folder);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(wideFromUtf8(executable).c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                      nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process))
-    return;
-  CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  HANDLE running = nullptr;
+  if (request.document) {
+    std::optional<HANDLE> opened = openDocument(request);
+    if (!opened) return;
+    if (!*opened) ExitProcess(0);
+    running = *opened;
+  } else {
+    std::string executable = findExecutable(request.arguments[0], request.folder);
+    if (executable.empty()) return;
+    std::wstring commandLine = commandLineOf(request, executable);
+    std::wstring folder = wideFromUtf8(request.folder);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(wideFromUtf8(executable).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+      return;
+    CloseHandle(process.hThread);
+    running = process.hProcess;
+  }
+  WaitForSingleObject(running, INFINITE);
   DWORD status = 1;
-  GetExitCodeProcess(process.hProcess, &status);
+  GetExitCodeProcess(running, &status);
   ExitProcess(status);
 }
 

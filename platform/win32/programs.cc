@@ -42,6 +42,8 @@ long writeSomeBytes(int fd, std::string_view bytes) {
   return static_cast<long>(put);
 }
 
+ProgramConventions programConventions() { return {true, false, "\r\n"}; }
+
 uint64_t consoleWindowId() { return reinterpret_cast<uint64_t>(GetConsoleWindow()); }
 
 std::vector<RunningProgram> runningPrograms() {
