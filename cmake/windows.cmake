@@ -101,6 +101,14 @@ if(TAMIRAL_TESTS)
   endforeach()
   add_executable(unit_tests tests/support/fake_console.cc ${unit_test_sources})
   target_link_libraries(unit_tests runtime gtest gtest_main)
+  # The child program the process tests start, under several names. A
+  # windowed program: a console one started by the shell would make wine
+  # open a console window, which takes it seconds without a display.
+  add_executable(win32_child tests/support/win32_child.cc)
+  target_link_options(win32_child PRIVATE -municode -mwindows)
+  add_dependencies(unit_tests win32_child)
+  set_property(SOURCE platform/win32/processes_test.cc platform/win32/launcher_test.cc APPEND PROPERTY COMPILE_DEFINITIONS
+    "TAMIRAL_WIN32_CHILD=\"$<TARGET_FILE:win32_child>\"")
   set_property(SOURCE tts/text_front_end_test.cc APPEND PROPERTY COMPILE_DEFINITIONS
     "TAMIRAL_DIFONES_SOURCE=\"${CMAKE_SOURCE_DIR}/data/difones\"")
   set_property(SOURCE automation/picture_commands_test.cc automation/jpeg_to_bmp_test.cc automation/jpeg_frame_test.cc
@@ -110,8 +118,6 @@ if(TAMIRAL_TESTS)
     "TAMIRAL_MARILATTS_GOLDEN=\"${CMAKE_SOURCE_DIR}/tests/marilatts\"")
   # Single tests that state Linux facts, each with its reason.
   set(linux_only_cases
-    # Starts /bin/true and /bin/echo.
-    HeldStartTest.*
     # Expects Linux path shapes ("folder/prog.exe") for the program to open.
     LineEditorTest.F12OpensTheWordAtTheCursor
     # Names on disk are UTF-8 bytes on Linux, UTF-16 on Windows.
@@ -153,5 +159,13 @@ if(TAMIRAL_TESTS)
     endif()
     add_test(NAME script.${test_name}
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/run_script_test.sh ${wine_roteiro} ${script})
+  endforeach()
+  # Scripts of the Windows build alone, with the test program to start.
+  file(GLOB windows_script_tests ${CMAKE_SOURCE_DIR}/tests/scripts/windows/*.rot)
+  foreach(script ${windows_script_tests})
+    get_filename_component(test_name ${script} NAME_WE)
+    add_test(NAME script.windows.${test_name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/run_script_test.sh ${wine_roteiro} ${script})
+    set_tests_properties(script.windows.${test_name} PROPERTIES ENVIRONMENT "TAMIRAL_WIN32_CHILD=$<TARGET_FILE:win32_child>")
   endforeach()
 endif()
