@@ -144,7 +144,7 @@ if(TAMIRAL_TESTS)
     media_and_midi
     # espeak-ng as the platform voice.
     platform_voice_espeak
-    # Starts and watches shell scripts.
+    # Starts and watches shell scripts (tests/scripts/windows has its own).
     programs_started_and_watched
   )
   if(NOT openssl_libraries)
