@@ -27,7 +27,7 @@ std::string decoded(FileSystem& fs, const std::string& jpeg, const std::string& 
 TEST(JpegToBmpTest, TheFixturesDecodeAsTheLibjpegDecoderDecodedThem) {
   std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
   TempFolder folder;
-  for (const char* name : {"blocos", "cinza"}) {
+  for (const char* name : {"blocos", "cinza", "tinta"}) {
     SCOPED_TRACE(name);
     std::string stem = std::string(TAMIRAL_TEST_PICTURES) + "/" + name;
     std::string expected = contentsOf(stem + ".bmp");

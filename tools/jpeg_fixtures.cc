@@ -30,7 +30,7 @@ std::string encodeJpeg(int width, int height, int components, const std::vector<
   info.image_width = static_cast<JDIMENSION>(width);
   info.image_height = static_cast<JDIMENSION>(height);
   info.input_components = components;
-  info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
   for (int i = 0; i < info.num_components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
@@ -62,6 +62,16 @@ std::string greyJpeg() {
   return encodeJpeg(8, 16, 1, samples);
 }
 
+// 16 x 8 in print inks, stored inverted with an Adobe marker as print
+// programs write them: the red and blue blocks of colourJpeg, no black.
+std::string inkJpeg() {
+  std::vector<uint8_t> samples;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      samples.insert(samples.end(), {uint8_t(x < 8 ? 220 : 10), 20, uint8_t(x < 8 ? 30 : 230), uint8_t(255)});
+  return encodeJpeg(16, 8, 4, samples);
+}
+
 bool writePair(tamiral::FileSystem& fs, const std::string& stem, const std::string& jpeg) {
   std::unique_ptr<File> out = fs.open(stem + ".jpg", OpenMode::kWrite);
   if (!out || out->write(jpeg.data(), jpeg.size()) != static_cast<int64_t>(jpeg.size()) || !out->close()) return false;
@@ -79,7 +89,8 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<tamiral::FileSystem> fs = tamiral::makeLinuxFileSystem();
   std::string folder = argv[1];
-  if (!writePair(*fs, folder + "/blocos", colourJpeg()) || !writePair(*fs, folder + "/cinza", greyJpeg())) {
+  if (!writePair(*fs, folder + "/blocos", colourJpeg()) || !writePair(*fs, folder + "/cinza", greyJpeg()) ||
+      !writePair(*fs, folder + "/tinta", inkJpeg())) {
     std::fprintf(stderr, "jpeg_fixtures: cannot write in %s\n", folder.c_str());
     return 1;
   }
