@@ -51,5 +51,29 @@ TEST(JpegFrameTest, TheDeclaredSizeIsFoundBeforeTheFirstScan) {
   EXPECT_EQ(grey->components, 1);
 }
 
+TEST(JpegFrameTest, ScansAreCountedBySegmentNotByStrayBytes) {
+  std::string sof = "\xFF\xC2\x00\x0B\x08\x00\x10\x00\x20\x01\x01\x11\x00"s;
+  std::string sos = "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00"s;
+  // Coded data: a stuffed FF, a restart marker, plain bytes.
+  std::string coded = "\x12\xFF\x00\x34\xFF\xD0\x56"s;
+  // Metadata holding the bytes of a start of scan.
+  std::string app = "\xFF\xE1\x00\x08\xFF\xDA\xFF\xDA\x00\x00"s;
+  std::string many = "\xFF\xD8"s + sof;
+  for (int i = 0; i <= kMostJpegScans; ++i) many += sos + coded;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int scans;
+  } cases[] = {
+      {"two scans with metadata before them", "\xFF\xD8"s + app + sof + sos + coded + sos + coded + "\xFF\xD9"s, 2},
+      {"nothing after the end of the image", "\xFF\xD8"s + sof + sos + coded + "\xFF\xD9"s + sos, 1},
+      {"fill bytes before a scan", "\xFF\xD8"s + sof + "\xFF\xFF"s + sos + coded, 1},
+      {"cut inside a scan header", "\xFF\xD8"s + sof + sos.substr(0, 3), 0},
+      {"one more than allowed", many, kMostJpegScans + 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(countJpegScans(c.bytes), c.scans) << c.name;
+  EXPECT_EQ(countJpegScans(contentsOf(std::string(TAMIRAL_TEST_PICTURES) + "/blocos.jpg")), 1);
+}
+
 }  // namespace
 }  // namespace tamiral

@@ -12,6 +12,7 @@
 #include <jerror.h>
 
 #include "automation/bmp_writer.h"
+#include "automation/jpeg_frame.h"
 #include "console/bmp_picture.h"
 
 namespace tamiral {
@@ -19,9 +20,6 @@ namespace tamiral {
 namespace {
 
 constexpr size_t kInputPiece = 65536;
-// A progressive JPEG may hold any number of scans, each a pass over the
-// whole picture; real ones have about ten.
-constexpr int kMostScans = 200;
 
 struct Source {
   jpeg_source_mgr manager;  // first: libjpeg hands back a pointer to it
@@ -82,7 +80,7 @@ void noOutput(j_common_ptr) {}
 
 void countScans(j_common_ptr common) {
   auto info = reinterpret_cast<j_decompress_ptr>(common);
-  if (info->input_scan_number > kMostScans) ERREXIT(info, JERR_NOTIMPL);
+  if (info->input_scan_number > kMostJpegScans) ERREXIT(info, JERR_NOTIMPL);
 }
 
 bool writeAt(File& target, uint64_t offset, const std::vector<uint8_t>& bytes) {

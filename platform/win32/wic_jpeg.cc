@@ -63,6 +63,8 @@ bool decode(File& source, File& target) {
   // Refused before any decoder sets memory aside for a picture that size.
   std::optional<JpegFrame> declared = readJpegFrame(bytes);
   if (!declared || !fitsAPicture(declared->width, declared->height, declared->components == 1)) return false;
+  // The decoder has no limit of its own on the scans of a progressive file.
+  if (countJpegScans(bytes) > kMostJpegScans) return false;
   // A file cut short gets the end marker it lacks, so the decoder keeps what
   // it has and the rest of the picture comes out grey, as with libjpeg.
   if (!bytes.ends_with(kEndOfImage)) bytes += kEndOfImage;
