@@ -98,7 +98,7 @@ class DesktopTest : public ::testing::Test {
   TempFolder folder;
   SleepingConsole console;
   FakeClock clock;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   Runtime rt{console, clock, *fs};
 };
 

@@ -25,7 +25,7 @@ std::string decoded(FileSystem& fs, const std::string& jpeg, const std::string& 
 // JPEGs (tools/jpeg_fixtures.cc): every decoder gives the same headers and
 // palette and the same pixels within the tolerance.
 TEST(JpegToBmpTest, TheFixturesDecodeAsTheLibjpegDecoderDecodedThem) {
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   TempFolder folder;
   for (const char* name : {"blocos", "cinza", "tinta"}) {
     SCOPED_TRACE(name);

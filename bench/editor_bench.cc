@@ -134,7 +134,7 @@ void measure(const char* output, std::unique_ptr<WaveSink> device, int fields) {
   TypingTerminal terminal(probe, typedKeys(fields));
   TerminalFrontEnd frontEnd(terminal);
   Settings settings(readEnvironment());
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   ModelConsole console(frontEnd, frontEnd, settings, *fs, [](int) {});
   console.speech().useWaveSink(std::make_unique<TimingSink>(probe, std::move(device)));
   console.clearScreen();

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: marila_agreement FOLDER PAIRS [EXAMPLES] | --show WORD... | --coverage WORDS\n");
     return 2;
   }
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::string stem = std::string(argv[1]) + "/portug.";
   MarilaEngine engine;
   if (!engine.load(*fs, {stem + "nrl", stem + "exc", stem + "abr", stem + "pro", stem + "dfn"})) {

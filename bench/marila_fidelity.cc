@@ -407,7 +407,7 @@ int run(int argc, char** argv) {
   env.configHome = folder.path() + "/config";
   env.systemFolder = folder.path() + "/etc";
   Settings settings(env);
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
 
   MarilaEngine text;
   if (!text.load(*fs, marilaFiles(settings))) {

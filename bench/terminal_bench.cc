@@ -118,7 +118,7 @@ int measureKeyLatency(int results) {
   ::dup2(slave, STDOUT_FILENO);
 
   Settings settings(readEnvironment());
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::unique_ptr<Terminal> terminal = makeProcessTerminal();
   TerminalFrontEnd frontEnd(*terminal);
   ModelConsole console(frontEnd, frontEnd, settings, *fs, [](int status) { std::exit(status); });

@@ -106,7 +106,7 @@ void measureCoverageAndSpeed(DiphoneSynth& synth, CountingOutput& output, const 
 void measureKeyEcho(const std::string& diphoneFolder, const std::string& lettersFolder) {
   TempFolder folder;
   Settings settings = voiceSettings(folder, diphoneFolder, lettersFolder);
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   LoopConsole console;
   Speech speech(console, *fs, settings);
   console.speech = &speech;
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
 
   TempFolder folder;
   Settings settings = voiceSettings(folder, diphoneFolder, lettersFolder);
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   CountingOutput output;
   DiphoneSynth synth(*fs, output);
   if (int code = synth.init(settings); code != 0) {

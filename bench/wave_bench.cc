@@ -83,7 +83,7 @@ int main() {
   TempFolder folder;
   std::string shortFile = folder.write("curto.wav", waveFile(3000));
   std::string longFile = folder.write("longo.wav", waveFile(11025 * 3));
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
 
   std::vector<double> latencies;
   for (int run = 0; run < 200; ++run) {

@@ -133,7 +133,7 @@ TEST(BmpPicture, WidthAndHeightAreTheLowSixteenBits) {
 TEST(BmpPicture, LoadedThroughTheFileSystem) {
   TempFolder folder;
   std::string path = folder.write("foto.bmp", makeBmp({.pixels = std::string("\x01\x02\x03\0", 4)}));
-  std::unique_ptr<FileSystem> files = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
   std::optional<BmpPicture> picture = loadBmp(*files, path);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->pixel(0, 0), (Rgb{3, 2, 1}));

@@ -70,7 +70,7 @@ TEST_F(BrlttyTest, TheDisplayShowsCellsAndReportsItsKeys) {
 
 TEST_F(BrlttyTest, TheConsoleShowsItsCursorRowAndTakesTheDisplaysKeys) {
   Settings settings_ = settings();
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::unique_ptr<EventLoop> loop = makeEventLoop();
   FakeTerminal terminal;
   TerminalFrontEnd frontEnd{terminal};

@@ -57,7 +57,7 @@ class BrailleConsoleTest : public SettingsFolderTest {
   std::vector<uint8_t> cells(std::string_view row) { return braille::rowCells(row, display->cells); }
 
   Settings settings_ = settings();
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   FakeTerminal terminal;
   TerminalFrontEnd frontEnd{terminal};
   FakeEventLoop loop;

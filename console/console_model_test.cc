@@ -290,7 +290,7 @@ std::string tinyBmp() {
 
 TEST_F(ConsoleModelTest, PictureLoadDrawAndClear) {
   TempFolder folder;
-  std::unique_ptr<FileSystem> files = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
   std::string good = folder.write("foto.bmp", tinyBmp());
   std::string old = tinyBmp();
   old[14] = 12;  // the old-style header

@@ -44,7 +44,7 @@ class LineEditorTest : public SettingsFolderTest {
   std::string row(int r) { return console.row(r); }
 
   Settings settings_ = settings();
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   RecordingFrontEnd screen;
   ScriptedEvents events;
   FakeClock* clock = nullptr;

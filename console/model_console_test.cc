@@ -24,7 +24,7 @@ class ModelConsoleTest : public SettingsFolderTest {
   }
 
   Settings settings_ = settings();
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   RecordingFrontEnd screen;
   ScriptedEvents events;
   std::optional<int> endStatus;

@@ -64,7 +64,7 @@ class ScreenReviewTest : public SettingsFolderTest {
   }
 
   Settings settings_ = settings();
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   RecordingFrontEnd screen;
   ScriptedEvents events;
   TimedSpeechConsole console{screen, events, settings_, *fs, [](int) {}, devices()};

@@ -28,7 +28,7 @@ class TerminalFrontEndTest : public SettingsFolderTest {
   }
 
   Settings settings_ = settings();
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   FakeTerminal terminal;
   TerminalFrontEnd frontEnd{terminal};
   std::optional<int> endStatus;

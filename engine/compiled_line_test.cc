@@ -34,7 +34,7 @@ struct Outcome {
 Outcome run(const std::vector<std::string>& lines, bool fromText, int maxSteps) {
   FakeConsole console;
   FakeClock clock;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   Runtime rt(console, clock, *fs);
   resetEngine(rt);
   rt.run.textOnly = fromText;

@@ -19,7 +19,7 @@ using namespace tamiral;
 const MarilaEngine& engine() {
   static const MarilaEngine* loaded = [] {
     auto* e = new MarilaEngine;
-    std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+    std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
     std::string stem = std::string(TAMIRAL_MARILATTS_SOURCE) + "/portug.";
     if (!e->load(*fs, {stem + "nrl", stem + "exc", stem + "abr", stem + "pro", stem + "dfn"})) std::abort();
     return e;

@@ -72,10 +72,12 @@ class FileSystem {
   virtual std::unique_ptr<File> createTemporary(std::string_view suffix, std::string& path) = 0;
 };
 
-// Where drive prefixes lead: drive "c:" to the folder TAMIRAL_DRIVE_C names
-// (any letter), else to drive_c in ~/.local/share/tamiral when that exists,
-// else in <install prefix>/share/tamiral, else in the build tree.
-std::unique_ptr<FileSystem> makeLinuxFileSystem();
+// This system's files. On Linux drive prefixes lead: drive "c:" to the
+// folder TAMIRAL_DRIVE_C names (any letter), else to drive_c in
+// ~/.local/share/tamiral when that exists, else in <install
+// prefix>/share/tamiral, else in the build tree. On Windows paths are the
+// system's own.
+std::unique_ptr<FileSystem> makeSystemFileSystem();
 
 // The whole contents of a file; nothing when it cannot be opened or read.
 std::optional<std::string> readWholeFile(FileSystem& fs, std::string_view path);

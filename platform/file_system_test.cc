@@ -31,7 +31,7 @@ TEST(MatchesPattern, WindowsWildcards) {
 TEST(TemporaryFiles, EachIsNewPrivateAndInTheTemporaryFolder) {
   TempFolder folder;
   ScopedEnvironment tmpdir("TMPDIR", folder.path() + "/");
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::string first, second;
   std::unique_ptr<File> a = fs->createTemporary(".bmp", first);
   std::unique_ptr<File> b = fs->createTemporary(".bmp", second);
@@ -63,7 +63,7 @@ class PathTest : public ::testing::Test {
  protected:
   PathTest() {
     setenv("TAMIRAL_DRIVE_C", (folder.path() + "/c").c_str(), 1);
-    fs = makeLinuxFileSystem();
+    fs = makeSystemFileSystem();
   }
   ~PathTest() override { unsetenv("TAMIRAL_DRIVE_C"); }
 
@@ -151,7 +151,7 @@ class LayeredDriveTest : public ::testing::Test {
     unsetenv("TAMIRAL_DRIVE_C");
     setenv("HOME", folder.path().c_str(), 1);
     here = std::filesystem::current_path();
-    fs = makeLinuxFileSystem();
+    fs = makeSystemFileSystem();
   }
   ~LayeredDriveTest() override {
     std::filesystem::current_path(here);

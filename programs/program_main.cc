@@ -104,7 +104,7 @@ int runPlain(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock, 
 int runWithFrontEnd(std::string_view name, const std::vector<std::string>& lines,
                     const std::vector<std::string>& utf8Arguments, std::optional<ChildRequest>& heir) {
   Settings settings(readEnvironment());
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::unique_ptr<Clock> clock = makeSystemClock();
   // Every wait of the run goes through this one loop.
   std::unique_ptr<EventLoop> loop = makeEventLoop();

@@ -54,7 +54,7 @@ class MediaCommandTest : public ::testing::Test {
   int modeQuestions = 0;
   TranscriptConsole console{transcript};
   FakeClock clock;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   Runtime rt{console, clock, *fs};
 };
 

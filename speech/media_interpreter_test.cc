@@ -112,7 +112,7 @@ class MediaInterpreterTest : public ::testing::Test {
   std::string send(std::string_view text) { return media.send(text); }
   PlayerState& player(size_t n) { return *players.at(n); }
 
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::vector<std::unique_ptr<PlayerState>> players;
   MediaInterpreter media{*fs, std::make_unique<FakePlayers>(players)};
 };

@@ -155,7 +155,7 @@ class RecordedSpeechTest : public ::testing::Test {
 
   TempFolder folder;
   LoopConsole host;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   Settings settings{environment(folder)};
   Speech speech{host, *fs, settings};
 };

@@ -48,7 +48,7 @@ TEST(WaveCompletion, BlocksAreCollectedByTimersAtTheirEnds) {
   FakeConsole console;
   FakeEventLoop loop;
   console.setEventLoop(loop);
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   WavePlayback playback(console, *fs, std::make_unique<ProgressSink>(loop));
   ASSERT_EQ(playback.configure({8000, 8, 1}), 0);
   std::string second(8000, 'a');  // one second each

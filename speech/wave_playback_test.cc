@@ -91,7 +91,7 @@ class WavePlaybackTest : public ::testing::Test {
   std::string file(std::string_view name, const std::string& contents) { return folder.write(name, contents); }
 
   LoopConsole console;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   RecordingSink::State sink;
   WavePlayback playback;
   TempFolder folder;

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: jpeg_fixtures FOLDER\n");
     return 2;
   }
-  std::unique_ptr<tamiral::FileSystem> fs = tamiral::makeLinuxFileSystem();
+  std::unique_ptr<tamiral::FileSystem> fs = tamiral::makeSystemFileSystem();
   std::string folder = argv[1];
   if (!writePair(*fs, folder + "/blocos", colourJpeg()) || !writePair(*fs, folder + "/cinza", greyJpeg()) ||
       !writePair(*fs, folder + "/tinta", inkJpeg())) {

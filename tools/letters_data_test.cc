@@ -207,7 +207,7 @@ TEST(LettersData, DefaultDriveCReachesTheLettersFolder) {
   std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
   setenv("HOME", home.path().c_str(), 1);
   unsetenv("TAMIRAL_DRIVE_C");
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   const std::string letter = "c:\\ondrel\\som\\letras\\_65.wav";
 
   EXPECT_EQ(fs->nativePath(letter), std::string(TAMIRAL_BUILD_DRIVES) + "/drive_c/ondrel/som/letras/_65.wav");

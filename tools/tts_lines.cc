@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   std::string text;
   for (int i = first; i < argc; ++i) text += (i > first ? " " : "") + std::string(argv[i]);
   Settings settings(readEnvironment());
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   MarilaEngine engine;
   if (!engine.load(*fs, marilaFiles(settings))) {
     for (const std::string& message : engine.messages()) std::fprintf(stderr, "%s\n", cp1252ToUtf8(message).c_str());

@@ -26,7 +26,7 @@ class MarilaEngineLoad : public SettingsFolderTest {
     std::string stem = folder.path() + "/dados/voz.";
     return {stem + "nrl", stem + "exc", stem + "abr", stem + "pro", stem + "dfn"};
   }
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   MarilaEngine engine;
 };
 

@@ -20,7 +20,7 @@ namespace {
 class MarilaData : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+    std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
     std::string stem = std::string(TAMIRAL_MARILATTS_SOURCE) + "/portug.";
     ASSERT_TRUE(engine.load(*fs, {stem + "nrl", stem + "exc", stem + "abr", stem + "pro", stem + "dfn"}))
         << engine.engineMessage();

@@ -63,7 +63,7 @@ class UnitPlayerTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   UnitDatabase database;
   RecordingOutput output;
   UnitPlayer player{database, *fs, output};

@@ -84,7 +84,7 @@ class AlsaSinkTest : public ::testing::Test {
 
   TempFolder folder;
   RealTimeConsole console;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::unique_ptr<Settings> settings;
   std::unique_ptr<Speech> speech;
 };

@@ -412,6 +412,6 @@ class LinuxFileSystem : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> makeLinuxFileSystem() { return std::make_unique<LinuxFileSystem>(); }
+std::unique_ptr<FileSystem> makeSystemFileSystem() { return std::make_unique<LinuxFileSystem>(); }
 
 }  // namespace tamiral

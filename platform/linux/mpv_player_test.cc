@@ -67,7 +67,7 @@ class MpvMediaTest : public ::testing::Test {
   TempFolder folder;
   TempFolder sockets;
   std::string tone = folder.write("tom de teste.wav", threeSecondTone());
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::unique_ptr<MediaInterpreter> media;
 };
 

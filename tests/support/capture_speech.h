@@ -57,7 +57,7 @@ class CaptureSpeechTest : public ::testing::Test {
 
   TempFolder folder;
   LoopConsole console;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::unique_ptr<Settings> settings;
   std::unique_ptr<Speech> speech;
 };

@@ -46,7 +46,7 @@ class ConsoleRuntimeTest : public SettingsFolderTest {
   }
 
   Settings settings_ = settings();
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   RecordingFrontEnd screen;
   ScriptedEvents events;
   RecordingConsole console{screen, events, settings_, *fs, [](int) {}, fakeDevices()};

@@ -40,7 +40,7 @@ class EngineTest : public ::testing::Test {
 
   FakeConsole console;
   FakeClock clock;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   Runtime rt{console, clock, *fs};
 };
 

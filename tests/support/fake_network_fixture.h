@@ -36,7 +36,7 @@ class FakeNetworkTest : public ::testing::Test {
 
   NapCountingConsole console;
   FakeClock clock;
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   Runtime rt{console, clock, *fs};
   FakeSocketLayer* sockets = nullptr;
 };

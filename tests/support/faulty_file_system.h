@@ -20,7 +20,7 @@ namespace tamiral {
 
 class FaultyFileSystem : public FileSystem {
  public:
-  explicit FaultyFileSystem(uint64_t freeBytes = UINT64_MAX) : real_(makeLinuxFileSystem()) {
+  explicit FaultyFileSystem(uint64_t freeBytes = UINT64_MAX) : real_(makeSystemFileSystem()) {
     state_.freeBytes = freeBytes;
   }
 

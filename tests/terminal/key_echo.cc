@@ -31,7 +31,7 @@ std::string keyText(tamiral::ModelConsole& console) {
 int main() {
   using namespace tamiral;
   Settings settings(readEnvironment());
-  std::unique_ptr<FileSystem> fs = makeLinuxFileSystem();
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::unique_ptr<Terminal> terminal = makeProcessTerminal();
   TerminalFrontEnd frontEnd(*terminal);
   ModelConsole console(frontEnd, frontEnd, settings, *fs, [](int status) { std::exit(status); });
