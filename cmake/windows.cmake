@@ -116,7 +116,7 @@ if(TAMIRAL_TESTS)
   set_property(SOURCE tts/marila_golden_test.cc APPEND PROPERTY COMPILE_DEFINITIONS
     "TAMIRAL_MARILATTS_SOURCE=\"${CMAKE_SOURCE_DIR}/data/marilatts\""
     "TAMIRAL_MARILATTS_GOLDEN=\"${CMAKE_SOURCE_DIR}/tests/marilatts\"")
-  # Single tests that state Linux facts, each with its reason.
+  # Single tests left out here, each with its reason.
   set(linux_only_cases
     # Expects Linux path shapes ("folder/prog.exe") for the program to open.
     LineEditorTest.F12OpensTheWordAtTheCursor
@@ -126,10 +126,36 @@ if(TAMIRAL_TESTS)
     FolderCommandTest.ReplicaNeverWritesThroughALinkAtItsTemporaryName
     # Expects no Portuguese engine in c:\ondrel, where the Windows stage installs it.
     SpeechTest.ReconfigureChangesTheSpeedProfileOnly
+    # Played for real on the clock sound card below; wine without its sound
+    # driver takes half a minute to find no device.
+    WaveOutTest.*
   )
   list(JOIN linux_only_cases ":" excluded_cases)
   include(GoogleTest)
   gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-${excluded_cases}")
+
+  # The wave output played for real: wine's own sound driver plays into the
+  # sound card that keeps time (the ALSA plug-in of the Linux tests, built
+  # for this machine). Here the tests must find the card: a skip fails.
+  find_program(host_compiler NAMES g++ c++)
+  if(host_compiler AND EXISTS /usr/include/alsa/asoundlib.h)
+    set(clock_card ${CMAKE_BINARY_DIR}/host/libclock_sound_card.so)
+    add_custom_command(OUTPUT ${clock_card}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+      COMMAND ${host_compiler} -shared -fPIC -O2 -o ${clock_card} ${CMAKE_SOURCE_DIR}/tests/support/clock_sound_card.cc -lasound
+      DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/clock_sound_card.cc
+      COMMENT "Building the clock sound card for this machine's ALSA")
+    add_custom_target(host_clock_sound_card ALL DEPENDS ${clock_card})
+    file(WRITE ${CMAKE_BINARY_DIR}/host/asound.conf
+      "pcm_type.clockcard { lib \"${clock_card}\" }\npcm.!default { type clockcard }\n")
+    add_test(NAME wave_output.clock_card
+      COMMAND ${CMAKE_SOURCE_DIR}/tools/wine-run.sh $<TARGET_FILE:unit_tests> --gtest_filter=WaveOutTest.*)
+    set_tests_properties(wave_output.clock_card PROPERTIES
+      ENVIRONMENT "ALSA_CONFIG_PATH=${CMAKE_BINARY_DIR}/host/asound.conf;WINEDLLOVERRIDES=mscoree,mshtml="
+      FAIL_REGULAR_EXPRESSION "SKIPPED|0 tests from 0 test suites ran")
+  else()
+    message(STATUS "No host compiler or ALSA headers: the wave output is not played for real")
+  endif()
 endif()
 
 if(TAMIRAL_TESTS)

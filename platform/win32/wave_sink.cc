@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/wave_sink.h"
@@ -74,23 +75,19 @@ class WaveOutSink : public WaveSink {
   }
 
   int takeFinishedBlocks() override {
-    while (!blocks_.empty() && (blocks_.front()->header.dwFlags & WHDR_DONE)) {
-      waveOutUnprepareHeader(out_, &blocks_.front()->header, sizeof(WAVEHDR));
-      bytesFinished_ = blocks_.front()->endByte;
-      blocks_.pop_front();
-      ++finishedUnreported_;
-    }
-    int finished = finishedUnreported_;
-    finishedUnreported_ = 0;
-    return finished;
+    collectDoneBlocks();
+    return std::exchange(finishedUnreported_, 0);
   }
 
   // Every queued block comes back marked done at once, and the device's
-  // position starts again from zero.
+  // position starts again from zero. The blocks it gives back count as
+  // finished for the next takeFinishedBlocks, or the player would wait for
+  // them forever.
   void reset() override {
     if (!out_) return;
     waveOutReset(out_);
-    takeFinishedBlocks();
+    collectDoneBlocks();
+    for (const auto& block : blocks_) waveOutUnprepareHeader(out_, &block->header, sizeof(WAVEHDR));
     finishedUnreported_ += static_cast<int>(blocks_.size());
     blocks_.clear();
     bytesQueued_ = bytesFinished_ = 0;
@@ -118,6 +115,16 @@ class WaveOutSink : public WaveSink {
     time.wType = TIME_BYTES;
     if (waveOutGetPosition(out_, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_BYTES) return bytesFinished_;
     return std::max<uint64_t>(bytesFinished_, time.u.cb);
+  }
+
+  // Takes the blocks the device has marked done, oldest first.
+  void collectDoneBlocks() {
+    while (!blocks_.empty() && (blocks_.front()->header.dwFlags & WHDR_DONE)) {
+      waveOutUnprepareHeader(out_, &blocks_.front()->header, sizeof(WAVEHDR));
+      bytesFinished_ = blocks_.front()->endByte;
+      blocks_.pop_front();
+      ++finishedUnreported_;
+    }
   }
 
   int toMilliseconds(uint64_t bytes) const {
