@@ -7,8 +7,9 @@ list(REMOVE_ITEM runtime_sources ${CMAKE_SOURCE_DIR}/automation/jpeg_to_bmp.cc)
 # Windows 7 and later: the API level of the calls platform/win32 makes.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 # TLS through OpenSSL, built for mingw from Debian's source by
-# tools/build-openssl-mingw.sh into this folder; without it the runtime
-# builds with no TLS and says so when a handshake is asked for.
+# tools/build-openssl-mingw.sh into this folder (tools/ci-windows.sh names
+# its own); without it the runtime builds with no TLS and says so when a
+# handshake is asked for.
 set(TAMIRAL_OPENSSL_PREFIX ${CMAKE_BINARY_DIR}/openssl CACHE PATH "Where the mingw build of OpenSSL is")
 set(openssl_libraries)
 foreach(library_folder lib64 lib)

@@ -11,8 +11,10 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64
 
-# OpenSSL for TLS, built once from Debian's source and kept in build-win/.
-bash tools/build-openssl-mingw.sh "$(pwd)/build-win/openssl"
+# OpenSSL for TLS, built once from Debian's source and kept outside the
+# clone, so the next run on this machine (a fresh clone too) reuses it.
+openssl_prefix=${TAMIRAL_OPENSSL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tamiral/openssl-mingw64}
+bash tools/build-openssl-mingw.sh "$openssl_prefix"
 
 export WINEPREFIX=$(pwd)/build-win/wineprefix
 export WINEDEBUG=-all
@@ -36,7 +38,7 @@ wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debu
 # No optimisation and no debug information: the build is for the tests,
 # and it takes half the time.
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DTAMIRAL_OPENSSL_PREFIX="$openssl_prefix"
 cmake --build build-win -j2
 
 cmake --install build-win --prefix "$WINEPREFIX/drive_c/ondrel" > /dev/null
