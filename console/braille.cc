@@ -262,8 +262,10 @@ std::vector<uint8_t> rowCells(std::string_view row, int cellCount) {
 uint8_t chordChar(int chord) {
   if (chord == 4) return '.';
   if (chord == 49) return '@';
-  return static_cast<uint8_t>(kChordChars[static_cast<size_t>(chord & 63)]);
+  return chordTableChar(chord);
 }
+
+uint8_t chordTableChar(int chord) { return static_cast<uint8_t>(kChordChars[static_cast<size_t>(chord & 63)]); }
 
 std::optional<Key> chordKey(uint16_t bits) {
   uint8_t dots = bits & 0x3F;

@@ -49,8 +49,12 @@ inline constexpr uint16_t kDot7 = 0x40, kDot8 = 0x80, kLeftOfSpace = 0x100, kRig
 // table (with "." for dot 3 and "@" for dots 1 5 6). Nothing for no dots.
 std::optional<Key> chordKey(uint16_t bits);
 
-// The character of the braille keyboard for a six-dot chord (0..63).
+// The character of the braille keyboard for a six-dot chord (0..63), as the
+// display types it ("." for dot 3, "@" for dots 1 5 6).
 uint8_t chordChar(int chord);
+// The same from the keyboard's table as it stands ("'" for dot 3, "\xFB" for
+// dots 1 5 6), which the window's braille keyboard uses.
+uint8_t chordTableChar(int chord);
 
 // The dots the display's driver typed to make this character of its
 // computer-code text table (capital letters and @ [ \ ] ^ carry dot 7);
