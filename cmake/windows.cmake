@@ -195,4 +195,9 @@ if(TAMIRAL_TESTS)
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/run_script_test.sh ${wine_roteiro} ${script})
     set_tests_properties(script.windows.${test_name} PROPERTIES ENVIRONMENT "TAMIRAL_WIN32_CHILD=$<TARGET_FILE:win32_child>")
   endforeach()
+  # The console window on a private X display, keys typed by xdotool.
+  add_test(NAME window.console
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_window_test.sh ${wine_roteiro}
+      ${CMAKE_BINARY_DIR}/console_window.png)
+  set_tests_properties(window.console PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()

@@ -2,6 +2,8 @@
 // plain standard output). The model never touches the OS itself.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tamiral {
@@ -16,6 +18,9 @@ class ConsoleFrontEnd {
   virtual void titleChanged(std::string_view title) = 0;
   // The process's clipboard now holds this text; mirror it if you can.
   virtual void clipboardChanged(std::string_view text) = 0;
+  // The system clipboard's text, where the front end reaches one: what other
+  // programs copied is pasted too. Nothing: the process's own copy serves.
+  virtual std::optional<std::string> clipboardText() { return std::nullopt; }
   // Cells, picture or magnifier strip changed: draw what the model's change
   // record names, then handle pending input.
   virtual void flush() = 0;

@@ -147,7 +147,9 @@ void ConsoleModel::copyToClipboard(std::string_view text) {
 
 std::string ConsoleModel::pasteFromClipboard(int capacity) const {
   if (capacity < 1) return {};
-  return clipboard_.substr(0, static_cast<size_t>(capacity) - 1);
+  std::optional<std::string> system = frontEnd_.clipboardText();
+  std::string_view text = system ? std::string_view(*system) : std::string_view(clipboard_);
+  return std::string(text.substr(0, text.find('\0')).substr(0, static_cast<size_t>(capacity) - 1));
 }
 
 bool ConsoleModel::keyPressed() {

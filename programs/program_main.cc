@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "platform/braille_display.h"
 #include "platform/clock.h"
+#include "platform/console_window.h"
 #include "platform/accessibility.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
@@ -86,6 +87,24 @@ int runInTerminal(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& cl
   return status;
 }
 
+// The console in its own window (Windows). Closing it or Ctrl+Break stops
+// the run at once.
+int runInWindow(WindowFrontEnd& window, EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock,
+                std::string_view name, const std::vector<std::string>& lines,
+                const std::vector<std::string>& utf8Arguments, std::optional<ChildRequest>& heir) {
+  Runtime* running = nullptr;
+  std::shared_ptr<ProcessLauncher> processes = makeProcessLauncher(loop);
+  ModelConsole console(window, window, settings, fs, endRunAtOnce(running), systemEditorDevices(processes));
+  console.setEventLoop(loop);
+  Runtime rt(console, clock, fs);
+  rt.processes = processes;
+  attachSoundDevices(rt, console.speech(), settings, fs);
+  running = &rt;
+  int status = runLines(rt, name, lines, utf8Arguments, heir);
+  console.programEnded(status == kExitEnded);
+  return status;
+}
+
 // Standard streams that are not both terminals: the plain front end.
 int runPlain(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock, std::string_view name,
              const std::vector<std::string>& lines, const std::vector<std::string>& utf8Arguments,
@@ -108,6 +127,11 @@ int runWithFrontEnd(std::string_view name, const std::vector<std::string>& lines
   std::unique_ptr<Clock> clock = makeSystemClock();
   // Every wait of the run goes through this one loop.
   std::unique_ptr<EventLoop> loop = makeEventLoop();
+  if (consoleWindowWanted()) {
+    // Without a display to open it on, the plain front end serves.
+    if (std::unique_ptr<WindowFrontEnd> window = makeWindowFrontEnd(*loop, readVideoSettings(settings)))
+      return runInWindow(*window, *loop, settings, *fs, *clock, name, lines, utf8Arguments, heir);
+  }
   if (standardStreamsAreTerminals())
     return runInTerminal(*loop, settings, *fs, *clock, name, lines, utf8Arguments, heir);
   return runPlain(*loop, settings, *fs, *clock, name, lines, utf8Arguments, heir);

@@ -1,7 +1,10 @@
 // The loop on Windows: timers and posted work wait on one event; watched
 // descriptors (C runtime descriptors of pipes, files and the console) have
 // no common wait there, so while any is watched the wait is cut into short
-// slices and each is asked whether it is ready.
+// slices and each is asked whether it is ready. The thread's window messages
+// (the console window's keys and painting) wake the wait too and are
+// dispatched at every turn, so every wait of the runtime keeps the window
+// alive and no wait for keys holds up the other sources.
 #include <io.h>
 #include <windows.h>
 
@@ -65,7 +68,8 @@ class WindowsEventLoop : public EventLoop {
   }
 
   int runOnce(int timeoutMs) override {
-    int64_t budget = waitBudget(timeoutMs);
+    int dispatched = dispatchMessages();
+    int64_t budget = dispatched > 0 ? 0 : waitBudget(timeoutMs);
     int64_t deadline = budget < 0 ? -1 : nowMs() + budget;
     std::vector<SourceId> ready;
     for (;;) {
@@ -73,13 +77,14 @@ class WindowsEventLoop : public EventLoop {
       if (!ready.empty()) break;
       int64_t left = deadline < 0 ? std::numeric_limits<int32_t>::max() : std::max<int64_t>(deadline - nowMs(), 0);
       if (!watches_.empty()) left = std::min(left, kWatchSliceMs);
-      bool woken = WaitForSingleObject(wake_, static_cast<DWORD>(left)) == WAIT_OBJECT_0;
-      if (woken || (deadline >= 0 && nowMs() >= deadline)) {
+      DWORD woke = MsgWaitForMultipleObjects(1, &wake_, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
+      if (woke == WAIT_OBJECT_0 + 1) dispatched += dispatchMessages();
+      if (woke == WAIT_OBJECT_0 || dispatched > 0 || (deadline >= 0 && nowMs() >= deadline)) {
         ready = readyWatches();
         break;
       }
     }
-    int ran = runPosted();
+    int ran = dispatched + runPosted();
     for (SourceId id : ready) {
       auto found = watches_.find(id);
       if (found == watches_.end()) continue;  // removed by an earlier callback
@@ -107,6 +112,19 @@ class WindowsEventLoop : public EventLoop {
     SourceId id = ++lastId_;
     watches_[id] = {fd, forReading, std::move(onReady)};
     return id;
+  }
+
+  // Nothing of ours ends on the quit message, so it is passed over.
+  static int dispatchMessages() {
+    int dispatched = 0;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+      ++dispatched;
+    }
+    return dispatched;
   }
 
   // Pipes here are written blocking, so a watched writer is always ready.

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# console_window_test.sh ROTEIRO-WINE SHOT.png
+# The console window under wine on a private X display: a script writes
+# coloured text and reads keys that xdotool types, and the test checks the
+# key codes the script wrote down, the palette colours on a screenshot (kept
+# as SHOT.png for a look by eye), and that closing the window and Ctrl+Break
+# end a run that waits for a key.
+# Exits 77 (skipped) when Xvfb, a window manager or xdotool is missing.
+set -u
+roteiro=$1
+shot=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+for tool in Xvfb jwm xdotool import python3; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "skipped: $tool is not installed (tools/ci-windows.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2> /dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# A display of our own, numbered by the server, and a window manager so
+# wine's windows get the focus.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(cat "$work/display")
+jwm > /dev/null 2>&1 &
+pids+=($!)
+
+mkdir -p "$work/config/Tamiral"
+printf '[TRADUTOR]\r\nSAIDADEAUDIO=nenhuma\r\n' > "$work/config/Tamiral/Tamiral.ini"
+export XDG_CONFIG_HOME=$work/config TAMIRAL_CONSOLE=janela
+
+# Starts a script in the window; its process id is in $run.
+start() {
+  cp "$here/$1" "$work/$1"
+  (cd "$work" && exec "$roteiro" "$1" > "$work/$1.out" 2>&1) &
+  run=$!
+  pids+=($run)
+}
+# Waits for the run to end; its exit status is in $status.
+finish() {
+  for _ in $(seq 600); do kill -0 "$run" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$run" 2> /dev/null && fail "$1 did not end"
+  wait "$run"
+  status=$?
+}
+# Finds the window by its title and gives it the focus.
+focus() {
+  window=$(timeout 60 xdotool search --sync --name "^$1\$" | head -1)
+  [ -n "$window" ] || fail "no window titled $1"
+  xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus --sync "$window"
+  sleep 0.5
+}
+
+# 1. Coloured text and keys.
+start console_window.rot
+for _ in $(seq 600); do [ -f "$work/pronto.txt" ] && break; sleep 0.1; done
+[ -f "$work/pronto.txt" ] || fail "the script never got going: $(cat "$work/console_window.rot.out")"
+focus "Janela de teste"
+sleep 1
+import -window root -depth 8 "$work/shot.ppm" || fail "no screenshot"
+import -window root "$shot" 2> /dev/null
+# Yellow text (14) on blue (1), white (15) on black: the palette's colours.
+python3 - "$work/shot.ppm" << 'EOF' || fail "the screenshot lacks the palette's colours"
+import sys
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(maxsplit=4)
+assert parts[0] == b'P6', parts[0]
+pixels = parts[4]
+colours = {}
+for i in range(0, len(pixels) - 2, 3):
+    key = pixels[i:i + 3]
+    colours[key] = colours.get(key, 0) + 1
+yellow, blue, white = colours.get(b'\xff\xff\x00', 0), colours.get(b'\x00\x00\xff', 0), colours.get(b'\xff\xff\xff', 0)
+print(f"yellow {yellow}, blue {blue}, white {white} pixels")
+sys.exit(0 if yellow > 50 and blue > 500 and white > 50 else 1)
+EOF
+
+for key in F1 ctrl+Up shift+Insert a Return ctrl+alt+a ctrl+Right; do
+  xdotool key "$key"
+  sleep 0.2
+done
+finish console_window.rot
+[ "$status" = 0 ] || fail "exit status $status: $(cat "$work/console_window.rot.out")"
+
+expected='000#0#59
+010#0#113
+100#0#254
+000#97
+000#13
+011#0#30
+010#0#116'
+keys=$(tr -d '\r' < "$work/teclas.txt")
+[ "$keys" = "$expected" ] || fail "keys read:
+$keys
+expected:
+$expected"
+
+# 2. Alt+letter is the window system's; the wheel and the buttons are keys;
+# closing the window while the script waits for a key ends the run.
+cat > "$work/espera.rot" << 'EOF'
+TITULO "Janela que espera"
+ABRE #1 "rato.txt" &
+LE MUDO TECLA k
+ESCREVE #1 k
+LE MUDO TECLA k
+ESCREVE #1 k
+LE MUDO TECLA k
+ESCREVE #1 k
+FECHA #1
+LE MUDO TECLA k
+ESCREVE "nunca"
+EOF
+(cd "$work" && exec "$roteiro" espera.rot > "$work/espera.out" 2>&1) &
+run=$!
+pids+=($run)
+focus "Janela que espera"
+xdotool key alt+x
+sleep 0.2
+xdotool key b
+sleep 0.2
+xdotool mousemove --window "$window" 100 100
+sleep 0.2
+xdotool click 5
+sleep 0.2
+xdotool click 1
+for _ in $(seq 100); do [ -s "$work/rato.txt" ] && break; sleep 0.1; done
+sleep 0.5
+xdotool key alt+F4
+finish espera.rot
+[ "$status" = 129 ] || fail "closing the window: exit status $status, expected 129"
+mouse=$(tr -d '\r' < "$work/rato.txt")
+[ "$mouse" = "$(printf '000#98\n000#0#80\n000#13')" ] || fail "Alt+x, b, wheel and click gave: $mouse"
+
+# 3. Ctrl+Break ends it too.
+(cd "$work" && exec "$roteiro" espera.rot > "$work/espera.out" 2>&1) &
+run=$!
+pids+=($run)
+focus "Janela que espera"
+xdotool key ctrl+Break
+finish espera.rot
+[ "$status" = 130 ] || fail "Ctrl+Break: exit status $status, expected 130"
+echo "passed"
