@@ -65,37 +65,18 @@ std::function<void(int)> endRunAtOnce(Runtime*& running) {
   };
 }
 
-// The console drawn in the terminal. When the terminal closes or the process
-// is asked to end, the run stops at once.
-int runInTerminal(EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock, std::string_view name,
-                  const std::vector<std::string>& lines, const std::vector<std::string>& utf8Arguments,
-                  std::optional<ChildRequest>& heir) {
-  std::unique_ptr<Terminal> terminal = makeProcessTerminal(loop);
-  TerminalFrontEnd frontEnd(*terminal);
+// The console model shown by a front end (a terminal, a window), with a
+// Braille display when one is given. When the front end goes away (the
+// terminal closes, the window is closed) the run stops at once.
+int runOnModel(ConsoleFrontEnd& screen, ConsoleEvents& events, std::unique_ptr<BrailleDisplay> braille,
+               EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock, std::string_view name,
+               const std::vector<std::string>& lines, const std::vector<std::string>& utf8Arguments,
+               std::optional<ChildRequest>& heir) {
   Runtime* running = nullptr;
   std::shared_ptr<ProcessLauncher> processes = makeProcessLauncher(loop);
-  ModelConsole console(frontEnd, frontEnd, settings, fs, endRunAtOnce(running), systemEditorDevices(processes));
+  ModelConsole console(screen, events, settings, fs, endRunAtOnce(running), systemEditorDevices(processes));
   console.setEventLoop(loop);
-  // A Braille display, when BRLTTY drives one; otherwise nothing happens.
-  console.attachBraille(openBrailleDisplay());
-  Runtime rt(console, clock, fs);
-  rt.processes = processes;
-  attachSoundDevices(rt, console.speech(), settings, fs);
-  running = &rt;
-  int status = runLines(rt, name, lines, utf8Arguments, heir);
-  console.programEnded(status == kExitEnded);
-  return status;
-}
-
-// The console in its own window (Windows). Closing it or Ctrl+Break stops
-// the run at once.
-int runInWindow(WindowFrontEnd& window, EventLoop& loop, Settings& settings, FileSystem& fs, Clock& clock,
-                std::string_view name, const std::vector<std::string>& lines,
-                const std::vector<std::string>& utf8Arguments, std::optional<ChildRequest>& heir) {
-  Runtime* running = nullptr;
-  std::shared_ptr<ProcessLauncher> processes = makeProcessLauncher(loop);
-  ModelConsole console(window, window, settings, fs, endRunAtOnce(running), systemEditorDevices(processes));
-  console.setEventLoop(loop);
+  console.attachBraille(std::move(braille));
   Runtime rt(console, clock, fs);
   rt.processes = processes;
   attachSoundDevices(rt, console.speech(), settings, fs);
@@ -130,10 +111,15 @@ int runWithFrontEnd(std::string_view name, const std::vector<std::string>& lines
   if (consoleWindowWanted()) {
     // Without a display to open it on, the plain front end serves.
     if (std::unique_ptr<WindowFrontEnd> window = makeWindowFrontEnd(*loop, readVideoSettings(settings)))
-      return runInWindow(*window, *loop, settings, *fs, *clock, name, lines, utf8Arguments, heir);
+      return runOnModel(*window, *window, nullptr, *loop, settings, *fs, *clock, name, lines, utf8Arguments, heir);
   }
-  if (standardStreamsAreTerminals())
-    return runInTerminal(*loop, settings, *fs, *clock, name, lines, utf8Arguments, heir);
+  if (standardStreamsAreTerminals()) {
+    std::unique_ptr<Terminal> terminal = makeProcessTerminal(*loop);
+    TerminalFrontEnd frontEnd(*terminal);
+    // A Braille display, when BRLTTY drives one; otherwise nothing happens.
+    return runOnModel(frontEnd, frontEnd, openBrailleDisplay(), *loop, settings, *fs, *clock, name, lines,
+                      utf8Arguments, heir);
+  }
   return runPlain(*loop, settings, *fs, *clock, name, lines, utf8Arguments, heir);
 }
 
