@@ -199,5 +199,5 @@ if(TAMIRAL_TESTS)
   add_test(NAME window.console
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_window_test.sh ${wine_roteiro}
       ${CMAKE_BINARY_DIR}/console_window.png)
-  set_tests_properties(window.console PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+  set_tests_properties(window.console PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()

@@ -11,7 +11,7 @@ roteiro=$1
 shot=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb jwm xdotool import python3; do
+for tool in Xvfb jwm xdotool import python3 wineboot wineserver; do
   if ! command -v "$tool" > /dev/null; then
     echo "skipped: $tool is not installed (tools/ci-windows.sh installs it)"
     exit 77
@@ -23,6 +23,7 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2> /dev/null; done
+  [ -d "$work/prefix" ] && wineserver -k > /dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,6 +41,15 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 jwm > /dev/null 2>&1 &
 pids+=($!)
+# A wine prefix and server of the test's own: wine's desktop draws on the
+# display of the process that started it, so a server shared with tests
+# that run without a display may show nothing here.
+# The programs' data (c:\ondrel) is the one tools/ci-windows.sh installed.
+ondrel=${WINEPREFIX:-}/drive_c/ondrel
+[ -d "$ondrel" ] || fail "no c:\\ondrel in WINEPREFIX (tools/ci-windows.sh installs it)"
+export WINEPREFIX=$work/prefix
+wineboot -i < /dev/null > /dev/null 2>&1 || fail "no wine prefix"
+ln -s "$ondrel" "$WINEPREFIX/drive_c/ondrel"
 
 mkdir -p "$work/config/Tamiral"
 printf '[TRADUTOR]\r\nSAIDADEAUDIO=nenhuma\r\n' > "$work/config/Tamiral/Tamiral.ini"
