@@ -534,6 +534,14 @@ bool redirected(DWORD stream) {
   return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
 }
 
+// Started from the desktop, Windows gives a console program a text console
+// of its own, which would sit empty behind the window: when no other
+// program shares it, it goes.
+void releaseConsoleMadeForUs() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+}
+
 }  // namespace
 
 bool consoleWindowWanted() {
@@ -549,6 +557,7 @@ bool consoleWindowWanted() {
 std::unique_ptr<WindowFrontEnd> makeWindowFrontEnd(EventLoop& loop, const VideoSettings& video) {
   auto window = std::make_unique<Win32ConsoleWindow>(loop, video);
   if (!window->create()) return nullptr;
+  releaseConsoleMadeForUs();
   return window;
 }
 
