@@ -1,4 +1,5 @@
 #include "platform/event_loop.h"
+#include "platform/loop_schedule.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -38,20 +38,17 @@ class PollEventLoop : public EventLoop {
 
   SourceId addTimer(int64_t delayMs, Callback onDue) override {
     SourceId id = ++lastId_;
-    timers_[id] = {nowMs() + std::max<int64_t>(delayMs, 0), std::move(onDue)};
+    schedule_.addTimer(id, nowMs() + std::max<int64_t>(delayMs, 0), std::move(onDue));
     return id;
   }
 
   void remove(SourceId source) override {
     watches_.erase(source);
-    timers_.erase(source);
+    schedule_.removeTimer(source);
   }
 
   void post(Callback work) override {
-    {
-      std::lock_guard lock(postedMutex_);
-      posted_.push_back(std::move(work));
-    }
+    schedule_.post(std::move(work));
     char byte = 1;
     [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &byte, 1);
   }
@@ -68,7 +65,7 @@ class PollEventLoop : public EventLoop {
     if (ready < 0) ready = 0;  // a signal: the caller's loop comes back
     int ran = 0;
     if (fds[0].revents != 0) drainWakePipe();
-    ran += runPosted();
+    ran += schedule_.runPosted();
     for (size_t i = 1; ready > 0 && i < fds.size(); ++i) {
       if (fds[i].revents == 0) continue;
       auto found = watches_.find(ids[i - 1]);
@@ -77,7 +74,7 @@ class PollEventLoop : public EventLoop {
       callback();
       ++ran;
     }
-    return ran + runDueTimers();
+    return ran + schedule_.runDueTimers(nowMs());
   }
 
   int64_t nowMs() override { return monotonicMs(); }
@@ -88,31 +85,16 @@ class PollEventLoop : public EventLoop {
     short events;
     Callback onReady;
   };
-  struct Timer {
-    int64_t dueMs;
-    Callback onDue;
-  };
-
   SourceId watch(int fd, short events, Callback onReady) {
     SourceId id = ++lastId_;
     watches_[id] = {fd, events, std::move(onReady)};
     return id;
   }
 
-  // The caller's limit, shortened to the next timer; no wait at all when
-  // work is already posted.
+  // poll's limit: the schedule's, within an int.
   int waitBudget(int timeoutMs) {
-    int64_t budget = timeoutMs < 0 ? std::numeric_limits<int>::max() : timeoutMs;
-    {
-      std::lock_guard lock(postedMutex_);
-      if (!posted_.empty()) return 0;
-    }
-    if (!timers_.empty()) {
-      int64_t now = nowMs();
-      for (const auto& [id, timer] : timers_) budget = std::min(budget, std::max<int64_t>(timer.dueMs - now, 0));
-    }
-    if (timeoutMs < 0 && budget == std::numeric_limits<int>::max()) return -1;
-    return static_cast<int>(budget);
+    int64_t budget = schedule_.waitBudget(nowMs(), timeoutMs);
+    return static_cast<int>(std::min<int64_t>(budget, std::numeric_limits<int>::max()));
   }
 
   void drainWakePipe() {
@@ -121,39 +103,10 @@ class PollEventLoop : public EventLoop {
     }
   }
 
-  int runPosted() {
-    std::vector<Callback> work;
-    {
-      std::lock_guard lock(postedMutex_);
-      work.swap(posted_);
-    }
-    for (Callback& callback : work) callback();
-    return static_cast<int>(work.size());
-  }
-
-  int runDueTimers() {
-    int64_t now = nowMs();
-    std::vector<SourceId> due;
-    for (const auto& [id, timer] : timers_)
-      if (timer.dueMs <= now) due.push_back(id);
-    int ran = 0;
-    for (SourceId id : due) {
-      auto found = timers_.find(id);
-      if (found == timers_.end()) continue;
-      Callback callback = std::move(found->second.onDue);
-      timers_.erase(found);
-      callback();
-      ++ran;
-    }
-    return ran;
-  }
-
   int wake_[2] = {-1, -1};
   SourceId lastId_ = 0;
   std::map<SourceId, Watch> watches_;
-  std::map<SourceId, Timer> timers_;
-  std::mutex postedMutex_;
-  std::vector<Callback> posted_;
+  LoopSchedule schedule_;
 };
 
 }  // namespace

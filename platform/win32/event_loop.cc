@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/loop_schedule.h"
 
 namespace tamiral {
 
@@ -52,24 +52,21 @@ class WindowsEventLoop : public EventLoop {
   SourceId watchWritable(int fd, Callback onReady) override { return watch(fd, false, std::move(onReady)); }
   SourceId addTimer(int64_t delayMs, Callback onDue) override {
     SourceId id = ++lastId_;
-    timers_[id] = {nowMs() + std::max<int64_t>(delayMs, 0), std::move(onDue)};
+    schedule_.addTimer(id, nowMs() + std::max<int64_t>(delayMs, 0), std::move(onDue));
     return id;
   }
   void remove(SourceId source) override {
     watches_.erase(source);
-    timers_.erase(source);
+    schedule_.removeTimer(source);
   }
   void post(Callback work) override {
-    {
-      std::lock_guard lock(postedMutex_);
-      posted_.push_back(std::move(work));
-    }
+    schedule_.post(std::move(work));
     SetEvent(wake_);
   }
 
   int runOnce(int timeoutMs) override {
     int dispatched = dispatchMessages();
-    int64_t budget = dispatched > 0 ? 0 : waitBudget(timeoutMs);
+    int64_t budget = dispatched > 0 ? 0 : schedule_.waitBudget(nowMs(), timeoutMs);
     int64_t deadline = budget < 0 ? -1 : nowMs() + budget;
     std::vector<SourceId> ready;
     for (;;) {
@@ -84,7 +81,7 @@ class WindowsEventLoop : public EventLoop {
         break;
       }
     }
-    int ran = dispatched + runPosted();
+    int ran = dispatched + schedule_.runPosted();
     for (SourceId id : ready) {
       auto found = watches_.find(id);
       if (found == watches_.end()) continue;  // removed by an earlier callback
@@ -92,7 +89,7 @@ class WindowsEventLoop : public EventLoop {
       callback();
       ++ran;
     }
-    return ran + runDueTimers();
+    return ran + schedule_.runDueTimers(nowMs());
   }
 
   int64_t nowMs() override { return static_cast<int64_t>(GetTickCount64()); }
@@ -103,11 +100,6 @@ class WindowsEventLoop : public EventLoop {
     bool forReading;
     Callback onReady;
   };
-  struct Timer {
-    int64_t dueMs;
-    Callback onDue;
-  };
-
   SourceId watch(int fd, bool forReading, Callback onReady) {
     SourceId id = ++lastId_;
     watches_[id] = {fd, forReading, std::move(onReady)};
@@ -127,7 +119,8 @@ class WindowsEventLoop : public EventLoop {
     return dispatched;
   }
 
-  // Pipes here are written blocking, so a watched writer is always ready.
+  // A pipe cannot tell how much room it has: a watched writer counts as
+  // ready at every turn, and its write finds out.
   std::vector<SourceId> readyWatches() {
     std::vector<SourceId> ready;
     for (const auto& [id, watch] : watches_)
@@ -135,52 +128,10 @@ class WindowsEventLoop : public EventLoop {
     return ready;
   }
 
-  // The caller's limit, shortened to the next timer; no wait at all when
-  // work is already posted. -1: no limit.
-  int64_t waitBudget(int timeoutMs) {
-    int64_t budget = timeoutMs < 0 ? std::numeric_limits<int64_t>::max() : timeoutMs;
-    {
-      std::lock_guard lock(postedMutex_);
-      if (!posted_.empty()) return 0;
-    }
-    int64_t now = nowMs();
-    for (const auto& [id, timer] : timers_) budget = std::min(budget, std::max<int64_t>(timer.dueMs - now, 0));
-    return budget == std::numeric_limits<int64_t>::max() ? -1 : budget;
-  }
-
-  int runPosted() {
-    std::vector<Callback> work;
-    {
-      std::lock_guard lock(postedMutex_);
-      work.swap(posted_);
-    }
-    for (Callback& callback : work) callback();
-    return static_cast<int>(work.size());
-  }
-
-  int runDueTimers() {
-    int64_t now = nowMs();
-    std::vector<SourceId> due;
-    for (const auto& [id, timer] : timers_)
-      if (timer.dueMs <= now) due.push_back(id);
-    int ran = 0;
-    for (SourceId id : due) {
-      auto found = timers_.find(id);
-      if (found == timers_.end()) continue;
-      Callback callback = std::move(found->second.onDue);
-      timers_.erase(found);
-      callback();
-      ++ran;
-    }
-    return ran;
-  }
-
   HANDLE wake_;
   SourceId lastId_ = 0;
   std::map<SourceId, Watch> watches_;
-  std::map<SourceId, Timer> timers_;
-  std::mutex postedMutex_;
-  std::vector<Callback> posted_;
+  LoopSchedule schedule_;
 };
 
 }  // namespace
