@@ -1,9 +1,10 @@
 #include "platform/phoneme_library.h"
 
-#include <dlfcn.h>
-
 #include <array>
 #include <iterator>
+#include <utility>
+
+#include "platform/loaded_library.h"
 
 namespace tamiral {
 
@@ -11,18 +12,23 @@ namespace {
 
 constexpr size_t kNames = std::size(kPhonemeEntryPoints);
 
-class SharedPhonemeLibrary : public PhonemeLibrary {
+template <typename Function>
+Function entry(void* address) {
+  return reinterpret_cast<Function>(address);
+}
+
+class BoundPhonemeLibrary : public PhonemeLibrary {
  public:
-  SharedPhonemeLibrary(void* handle, const std::array<void*, kNames>& entries) : handle_(handle) {
-    init_ = reinterpret_cast<int (*)(char*)>(entries[0]);
-    write_ = reinterpret_cast<int (*)(char*)>(entries[2]);
-    flush_ = reinterpret_cast<int (*)()>(entries[3]);
-    read_ = reinterpret_cast<int (*)(short*, int)>(entries[4]);
-    close_ = reinterpret_cast<void (*)()>(entries[6]);
-    reset_ = reinterpret_cast<int (*)()>(entries[7]);
-    setNoError_ = reinterpret_cast<void (*)(int)>(entries[10]);
+  BoundPhonemeLibrary(std::unique_ptr<LoadedLibrary> library, const std::array<void*, kNames>& entries)
+      : library_(std::move(library)) {
+    init_ = entry<int (*)(char*)>(entries[0]);
+    write_ = entry<int (*)(char*)>(entries[2]);
+    flush_ = entry<int (*)()>(entries[3]);
+    read_ = entry<int (*)(short*, int)>(entries[4]);
+    close_ = entry<void (*)()>(entries[6]);
+    reset_ = entry<int (*)()>(entries[7]);
+    setNoError_ = entry<void (*)(int)>(entries[10]);
   }
-  ~SharedPhonemeLibrary() override { dlclose(handle_); }
 
   int init(const std::string& databasePath) override {
     std::string path = databasePath;
@@ -39,7 +45,7 @@ class SharedPhonemeLibrary : public PhonemeLibrary {
   void close() override { close_(); }
 
  private:
-  void* handle_;
+  std::unique_ptr<LoadedLibrary> library_;
   int (*init_)(char*);
   int (*write_)(char*);
   int (*flush_)();
@@ -53,15 +59,14 @@ class SharedPhonemeLibrary : public PhonemeLibrary {
 
 std::unique_ptr<PhonemeLibrary> bindPhonemeLibrary(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) continue;
+    std::unique_ptr<LoadedLibrary> library = loadLibrary(file);
+    if (!library) continue;
     std::array<void*, kNames> entries{};
     bool complete = true;
-    for (size_t i = 0; i < kNames && complete; ++i) complete = (entries[i] = dlsym(handle, kPhonemeEntryPoints[i]));
-    if (complete) return std::make_unique<SharedPhonemeLibrary>(handle, entries);
+    for (size_t i = 0; i < kNames && complete; ++i) complete = (entries[i] = library->find(kPhonemeEntryPoints[i]));
     // The first library that loads is the one; one without every name fails.
-    dlclose(handle);
-    return nullptr;
+    if (!complete) return nullptr;
+    return std::make_unique<BoundPhonemeLibrary>(std::move(library), entries);
   }
   return nullptr;
 }
