@@ -132,7 +132,7 @@ TEST_F(DesktopTest, NumLockFlipsWithoutAKey) {
   EXPECT_EQ(numLockOn(), before);
 }
 
-TEST_F(DesktopTest, ClickOnAButtonAndDoubleClickAtAScreenPoint) {
+TEST_F(DesktopTest, ClickOnAButtonAtAScreenPoint) {
   startSession();
   std::string printed = folder.path() + "/printed.txt";
   pid_t pid = message("Beta Msg", printed);
@@ -156,11 +156,20 @@ TEST_F(DesktopTest, ClickOnAButtonAndDoubleClickAtAScreenPoint) {
   ASSERT_TRUE(exec("CLICA TELA " + std::to_string(x) + ", " + std::to_string(y)));
   EXPECT_TRUE(session.waitForExit(pid));
   EXPECT_EQ(fileText(printed), "okay\n");
+}
 
+// Without a window manager: with one, a click may now and then be taken by
+// its click-to-focus handling of a window it has just mapped.
+TEST_F(DesktopTest, DoubleClickAtAScreenPoint) {
+  startSession(false);
   std::string events = folder.path() + "/events.txt";
   session.spawn({"xev", "-geometry", "400x400+0+0", "-event", "button"}, events);
-  ASSERT_NE(session.windowTitled("Event Tester"), None);
-  ASSERT_TRUE(becomesActive("Event Tester"));
+  Window window = session.windowTitled("Event Tester");
+  ASSERT_NE(window, None);
+  ASSERT_TRUE(XSession::waitFor([&] {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(session.display(), window, &attributes) && attributes.map_state == IsViewable;
+  }));
   ASSERT_TRUE(exec("CLICA DUPLO TELA 100, 200"));
   auto pressesAt = [&] {
     std::string text = fileText(events);
