@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows stage of CI: installs mingw-w64 and wine (through
-# tools/setup.sh; xdotool and ImageMagick's import for the console window's
-# test on its own X display), cross-builds the runtime, its programs and tests
-# in build-win/ (with OpenSSL built from Debian's source the first time),
+# tools/setup.sh; xdotool, ImageMagick's import and xclip for the console
+# window's test on its own X display), cross-builds the runtime, its programs
+# and tests in build-win/ (with OpenSSL built from Debian's source the first time),
 # installs the programs and their data as c:\ondrel in a wine
 # prefix of its own, and runs the tests under wine. One wineserver stays up
 # for the whole run: without it every test waits seconds for wine's
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64 xdotool imagemagick
+bash tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64 xdotool imagemagick xclip
 
 # OpenSSL for TLS, built once from Debian's source and kept outside the
 # clone, so the next run on this machine (a fresh clone too) reuses it.

@@ -3,15 +3,15 @@
 # The console window under wine on a private X display: a script writes
 # coloured text and reads keys that xdotool types, and the test checks the
 # key codes the script wrote down, the palette colours on a screenshot (kept
-# as SHOT.png for a look by eye), and that closing the window and Ctrl+Break
-# end a run that waits for a key.
+# as SHOT.png for a look by eye), the grid read back through screen review,
+# and that closing the window and Ctrl+Break end a run that waits for a key.
 # Exits 77 (skipped) when Xvfb, a window manager or xdotool is missing.
 set -u
 roteiro=$1
 shot=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb jwm xdotool import python3 wineboot wineserver; do
+for tool in Xvfb jwm xdotool import xclip setxkbmap python3 wineboot wineserver; do
   if ! command -v "$tool" > /dev/null; then
     echo "skipped: $tool is not installed (tools/ci-windows.sh installs it)"
     exit 77
@@ -34,11 +34,16 @@ fail() {
 
 # A display of our own, numbered by the server, and a window manager so
 # wine's windows get the focus.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
+# The server's own actions for Ctrl+Alt+F-keys (switching terminals) would
+# take screen review's Ctrl+Alt+F9 before any program sees it. (-noreset
+# above: the server would otherwise go back to its first keymap as soon as
+# setxkbmap, its only client then, lets go.)
+setxkbmap -option srvrkeys:none || fail "the keymap could not be changed"
 jwm > /dev/null 2>&1 &
 pids+=($!)
 # A wine prefix and server of the test's own: wine's desktop draws on the
@@ -121,7 +126,48 @@ $keys
 expected:
 $expected"
 
-# 2. Alt+letter is the window system's; the wheel and the buttons are keys;
+# 2. The grid read back through screen review: Ctrl+Alt+F9 in the line
+# editor, Ctrl+C copies the 25 rows of 80 characters, which wine hands on
+# to the X clipboard (as UTF-8, its line ends made LF).
+cat > "$work/revisao.rot" << 'EOF'
+TITULO "Janela revista"
+COR 14
+FUNDO 1
+ESCREVE MUDO "Amarelo no azul"
+COR 15
+FUNDO 0
+ESCREVE MUDO "Branco no preto: ação"
+LE $linha
+ABRE #1 "linha.txt" &
+ESCREVE #1 $linha
+FECHA #1
+EOF
+(cd "$work" && exec "$roteiro" revisao.rot > "$work/revisao.out" 2>&1) &
+run=$!
+pids+=($run)
+focus "Janela revista"
+xdotool key ctrl+alt+F9
+sleep 0.3
+xdotool key ctrl+c
+sleep 0.5
+grid=$(timeout 10 xclip -o -selection clipboard)
+xdotool key Escape
+sleep 0.2
+xdotool type fim
+xdotool key Return
+finish revisao.rot
+[ "$status" = 0 ] || fail "screen review: exit status $status: $(cat "$work/revisao.out")"
+[ "$(tr -d '\r' < "$work/linha.txt")" = fim ] || fail "the editor after the review read: $(cat "$work/linha.txt")"
+python3 - "$grid" << 'EOF' || fail "the grid copied by screen review"
+import sys
+rows = sys.argv[1].splitlines()
+print(f"{len(rows)} rows, lengths {sorted(set(len(r) for r in rows))}")
+assert len(rows) == 25 and all(len(r) == 80 for r in rows), rows
+assert rows[0] == 'Amarelo no azul'.ljust(80), rows[0]
+assert rows[1] == 'Branco no preto: ação'.ljust(80), rows[1]
+EOF
+
+# 3. Alt+letter is the window system's; the wheel and the buttons are keys;
 # closing the window while the script waits for a key ends the run.
 cat > "$work/espera.rot" << 'EOF'
 TITULO "Janela que espera"
@@ -157,7 +203,7 @@ finish espera.rot
 mouse=$(tr -d '\r' < "$work/rato.txt")
 [ "$mouse" = "$(printf '000#98\n000#0#80\n000#13')" ] || fail "Alt+x, b, wheel and click gave: $mouse"
 
-# 3. Ctrl+Break ends it too.
+# 4. Ctrl+Break ends it too.
 (cd "$work" && exec "$roteiro" espera.rot > "$work/espera.out" 2>&1) &
 run=$!
 pids+=($run)
