@@ -44,4 +44,12 @@ cmake --build build-win -j2
 
 cmake --install build-win --prefix "$WINEPREFIX/drive_c/ondrel" > /dev/null
 
+# Wine's desktop process, started by the first program that needs the
+# desktop window, keeps that program's output open until the desktop has
+# been idle for a while: a test's, it held ctest for two minutes. Started
+# here with nowhere to write, and kept open by a program that sleeps
+# through the run, it holds no test's output; the tests start once it is up.
+tools/wine-run.sh build-win/win32_child.exe mesa 7200 < /dev/null > /dev/null 2>&1 &
+tools/wine-run.sh build-win/win32_child.exe mesa 0 < /dev/null > /dev/null 2>&1
+
 ctest --test-dir build-win --output-on-failure -j2 --timeout 300

@@ -6,6 +6,8 @@
 //   dois_fluxos              writes a line to its output and one to its error
 //   marca FILE               writes its command line after its own name, and
 //                            its working folder, to FILE (one per line)
+//   mesa SECONDS             asks for the desktop window, so wine starts its
+//                            desktop process now, and keeps it open by sleeping
 #include <windows.h>
 
 #include <cwchar>
@@ -77,7 +79,8 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring role = lowerName(argv[0]);
   int first = 1;
   if (role == L"win32_child" && argc > 1) role = argv[first++];
-  if (role == L"dormir_tamiral") {
+  if (role == L"dormir_tamiral" || role == L"mesa") {
+    if (role == L"mesa") GetDesktopWindow();
     Sleep(argc > first ? static_cast<DWORD>(_wtoi(argv[first]) * 1000) : 1000);
     return 0;
   }
